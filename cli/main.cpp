@@ -1,0 +1,140 @@
+// krel-cli: the two commands of Krel for scripts and batch work.
+//
+//   krel-cli check ORIGINAL [NEW]
+//   krel-cli generate ORIGINAL NEW OFFSET
+//
+// Exit status: 0 a message (on standard output), 1 a failure (on standard
+// error, as the error box would show it), 2 refused, 64 a wrong command line.
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "krel/failures.h"
+#include "krel/frame_shift.h"
+#include "krel/integrity.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+constexpr int kMessage = 0;
+constexpr int kFailure = 1;
+constexpr int kRefused = 2;
+constexpr int kUsage = 64;
+
+constexpr const char* kUsageText =
+    "Usage: krel-cli check ORIGINAL [NEW]\n"
+    "       krel-cli generate ORIGINAL NEW OFFSET\n"
+    "       krel-cli --help | --version\n"
+    "\n"
+    "check     tests every line of ORIGINAL and reports the malformed ones by\n"
+    "          number in krel_err.txt, in the folder of NEW.\n"
+    "generate  writes NEW with every well-formed line of ORIGINAL shifted by\n"
+    "          OFFSET frames (a signed whole number, such as 25 or -150) and\n"
+    "          reports the malformed lines in krel_err.txt beside NEW.\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 refused (an empty path or OFFSET 0),\n"
+    "64 wrong command line.\n";
+
+int Usage(const char* problem) {
+  std::fprintf(stderr, "krel-cli: %s\n%s", problem, kUsageText);
+  return kUsage;
+}
+
+// A signed 32-bit decimal: an optional sign, then digits, nothing else.
+std::optional<std::int32_t> ParseOffset(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+const char* RefusalText(krel::Refusal why) {
+  switch (why) {
+    case krel::Refusal::EmptyOriginalPath: return "the original path is empty";
+    case krel::Refusal::EmptyNewPath: return "the new path is empty";
+    case krel::Refusal::ZeroOffset: return "the frame offset is 0";
+    case krel::Refusal::None: break;
+  }
+  return "refused";
+}
+
+int Failure(std::string_view text) {
+  std::string shown = krel::ErrorBoxText(text);
+  shown += '\n';
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
+  return kFailure;
+}
+
+int Present(const krel::Outcome& outcome) {
+  if (outcome.refused()) {
+    std::fprintf(stderr, "krel-cli: refused: %s\n", RefusalText(outcome.refusal));
+    return kRefused;
+  }
+  std::string text = outcome.message + '\n';
+  bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) != 0 || !written) return Failure("Stream write error");
+  return kMessage;
+}
+
+int Run(int argc, char** argv) {
+  if (argc < 2) return Usage("no command given");
+  std::string_view command = argv[1];
+  if (argc == 2 && (command == "--help" || command == "-h")) {
+    std::fputs(kUsageText, stdout);
+    return std::fflush(stdout) == 0 ? kMessage : kFailure;
+  }
+  if (argc == 2 && command == "--version") {
+    std::printf("krel-cli %s\n", KREL_VERSION);
+    return std::fflush(stdout) == 0 ? kMessage : kFailure;
+  }
+  if (command == "check") {
+    if (argc != 3 && argc != 4) return Usage("check takes ORIGINAL and an optional NEW");
+    return Present(krel::CheckIntegrity(argv[2], argc == 4 ? argv[3] : ""));
+  }
+  if (command == "generate") {
+    if (argc != 5) return Usage("generate takes ORIGINAL, NEW and OFFSET");
+    std::optional<std::int32_t> offset = ParseOffset(argv[4]);
+    if (!offset) return Usage("OFFSET must be a whole number from -2147483648 to 2147483647");
+    return Present(krel::Generate(argv[2], argv[3], *offset));
+  }
+  return Usage("unknown command");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#else
+  // A file-size limit then shows as a short write, "Stream write error".
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+  try {
+    return Run(argc, argv);
+  } catch (const krel::EFailure& failure) {
+    return Failure(failure.what());
+  } catch (const std::bad_alloc&) {
+    return Failure("Out of memory");
+  }
+}

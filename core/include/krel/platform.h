@@ -1,0 +1,74 @@
+// The platform layer: the one place where files are opened, read, written and
+// closed, and where big buffers get their memory. Backends: POSIX and Win32.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace krel::sys {
+
+// An open file: a POSIX descriptor or a Win32 HANDLE.
+using Handle = std::intptr_t;
+
+// Opens an existing file for reading, shared with readers only: while it is
+// open nobody can save over it. Throws EInOutError with the refusal's code.
+Handle OpenForReading(const std::string& path);
+
+// The size of an open file in bytes; 0 when the system cannot tell.
+std::uint64_t FileSize(Handle file) noexcept;
+
+// Reads up to size bytes; 0 only at the end of the file. Throws EInOutError.
+std::size_t Read(Handle file, char* buffer, std::size_t size);
+
+// Releases a reader's file. Throws EInOutError when the system reports that
+// the close failed; the handle is released either way.
+void CloseReader(Handle file);
+
+// Creates the file at path, or empties it, shared with nobody. Throws
+// EFCreateError with the path as given; a refused create changes nothing on disk.
+Handle CreateForSaving(const std::string& path);
+
+// Writes up to size bytes and gives how many the system stored; 0 when it
+// stores nothing more or reports an error.
+std::size_t Write(Handle file, const char* data, std::size_t size) noexcept;
+
+// Releases a saved file. A failed close is not reported.
+void CloseSaved(Handle file) noexcept;
+
+// The index of the last path delimiter of path, or npos when it has none.
+std::size_t LastPathDelimiter(std::string_view path) noexcept;
+
+// Memory for buffers that grow without copying: reserved address space whose
+// pages cost nothing until they are first touched.
+struct Region {
+  char* data = nullptr;
+  std::size_t capacity = 0;
+};
+Region ReserveMemory(std::size_t bytes);                   // throws std::bad_alloc
+Region GrowMemory(Region region, std::size_t bytes);       // keeps the content
+void ReleaseMemory(Region region) noexcept;
+
+// Test seam: while an injector is set, each file call above asks it first.
+// The default answers change nothing.
+class FaultInjector {
+ public:
+  virtual ~FaultInjector() = default;
+  // A non-zero code makes the open fail with that code.
+  virtual int OnOpenForReading(const std::string& /*path*/) { return 0; }
+  // A non-zero code makes the read fail; size may be lowered to shorten it.
+  virtual int OnRead(Handle /*file*/, std::size_t& /*size*/) { return 0; }
+  // A non-zero code makes the close fail after the file is released.
+  virtual int OnCloseReader(Handle /*file*/) { return 0; }
+  // False refuses the create.
+  virtual bool OnCreateForSaving(const std::string& /*path*/) { return true; }
+  // How many of size bytes the write may store.
+  virtual std::size_t OnWrite(Handle /*file*/, std::size_t size) { return size; }
+  // Told of every close of a saved file; true makes that close fail.
+  virtual bool OnCloseSaved(Handle /*file*/) { return false; }
+};
+void SetFaultInjector(FaultInjector* injector) noexcept;
+FaultInjector* CurrentFaultInjector() noexcept;
+
+}  // namespace krel::sys

@@ -1,0 +1,120 @@
+// The frame shift.
+#include "krel/frame_shift.h"
+
+#include <cstring>
+
+#include "decimal.h"
+#include "krel/integrity.h"
+#include "krel/line_reader.h"
+#include "krel/line_rule.h"
+
+namespace krel {
+namespace {
+
+// The two frame texts of a line and what follows them. The first text runs
+// from after the leading "{" to the byte before the next "{"; the second from
+// there to the first "}". A brace that is missing leaves its text empty.
+struct FrameParts {
+  std::string_view start, end, rest;
+};
+
+FrameParts SplitFrames(std::string_view line) noexcept {
+  FrameParts parts;
+  std::string_view s = line.empty() ? line : line.substr(1);
+  std::size_t open = s.find('{');  // of the second group
+  if (open != std::string_view::npos) {
+    parts.start = s.substr(0, open == 0 ? 0 : open - 1);
+    s.remove_prefix(open + 1);
+  }
+  std::size_t close = s.find('}');
+  if (close != std::string_view::npos) {
+    parts.end = s.substr(0, close);
+    s.remove_prefix(close + 1);
+  }
+  parts.rest = s;
+  return parts;
+}
+
+// The value of a frame text: its decimal value up to 2147483647, any number
+// of leading zeros allowed; -1 when it is empty, larger, or not all digits.
+std::int32_t FrameValue(std::string_view text) noexcept {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == '0') ++i;
+  if (text.empty() || text.size() - i > 10) return -1;
+  std::uint64_t value = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
+  }
+  return value > 2147483647u ? -1 : static_cast<std::int32_t>(value);
+}
+
+// Adds in 32-bit two's complement: the sum wraps around instead of overflowing.
+std::int32_t Shifted(std::int32_t frame, std::int32_t offset) noexcept {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(frame) + static_cast<std::uint32_t>(offset));
+}
+
+// Room for "{", a number, "}{", a number and "}".
+constexpr std::size_t kFramesRoom = 5 + 2 * 11;
+
+std::size_t WriteShifted(char* out, std::string_view line, std::int32_t offset) noexcept {
+  FrameParts parts = SplitFrames(line);
+  char* p = out;
+  *p++ = '{';
+  p = detail::WriteDecimal(p, Shifted(FrameValue(parts.start), offset));
+  *p++ = '}';
+  *p++ = '{';
+  p = detail::WriteDecimal(p, Shifted(FrameValue(parts.end), offset));
+  *p++ = '}';
+  if (!parts.rest.empty()) std::memcpy(p, parts.rest.data(), parts.rest.size());
+  return static_cast<std::size_t>(p - out) + parts.rest.size();
+}
+
+}  // namespace
+
+std::string ShiftLine(std::string_view line, std::int32_t offset) {
+  std::string shifted(line.size() + kFramesRoom, '\0');
+  shifted.resize(WriteShifted(shifted.data(), line, offset));
+  return shifted;
+}
+
+void AppendShiftedLine(LineList& output, std::string_view line, std::int32_t offset) {
+  char* out = output.BeginLine(line.size() + kFramesRoom);
+  output.CommitLine(WriteShifted(out, line, offset));
+}
+
+Outcome Generate(const std::string& original_path, const std::string& new_path,
+                 std::int32_t offset) {
+  if (original_path.empty()) return Outcome::Refused(Refusal::EmptyOriginalPath);
+  if (new_path.empty()) return Outcome::Refused(Refusal::EmptyNewPath);
+  if (offset == 0) return Outcome::Refused(Refusal::ZeroOffset);
+
+  LineList output;
+  LineList entries;
+  LineReader reader(original_path);
+  // Most lines keep their length; the rest grows the list without copying.
+  std::uint64_t size = reader.FileSize();
+  output.Reserve(static_cast<std::size_t>(size + size / 8 + 4096));
+  std::int64_t line_number = 0;
+  while (!reader.AtEnd()) {
+    std::string_view line = reader.ReadLine();
+    ++line_number;
+    if (IsValidLine(line))
+      AppendShiftedLine(output, line, offset);
+    else
+      AppendErrorEntry(entries, line_number, line);
+  }
+  SaveLineList(output, new_path);
+  std::string message = new_path + " generated";
+  if (!entries.Empty()) {
+    std::string report_path = ErrorReportPath(new_path);
+    message += " (" + detail::Decimal(static_cast<std::int64_t>(entries.Count())) +
+               " errors found)\r\nCheck " + report_path +
+               " for details.\r\nPlease correct the errors and then try again.";
+    WriteErrorReport(entries, report_path);
+  }
+  reader.Close();
+  return Outcome::Message(std::move(message));
+}
+
+}  // namespace krel

@@ -1,0 +1,34 @@
+// The line rule.
+#include "krel/line_rule.h"
+
+#include <cstddef>
+
+namespace krel {
+namespace {
+
+constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Scans a frame group's digits from pos: the index of its closing brace, the
+// size of s when the digits run to the end, or npos for any other byte.
+constexpr std::size_t GroupEnd(std::string_view s, std::size_t pos) noexcept {
+  for (; pos < s.size(); ++pos) {
+    if (s[pos] == '}') return pos;
+    if (!IsDigit(s[pos])) return std::string_view::npos;
+  }
+  return s.size();
+}
+
+}  // namespace
+
+bool IsValidLine(std::string_view line) noexcept {
+  if (line.size() < 5 || line[0] != '{') return false;
+  std::size_t first = GroupEnd(line, 1);
+  if (first == std::string_view::npos) return false;
+  // A first group that runs to the end leaves the whole line as the remainder,
+  // whose leading "{" then opens the second group.
+  std::string_view rest = first == line.size() ? line : line.substr(first + 1);
+  if (rest.empty() || rest[0] != '{') return false;
+  return GroupEnd(rest, 1) != std::string_view::npos;
+}
+
+}  // namespace krel
