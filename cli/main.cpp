@@ -99,7 +99,7 @@ int Present(const krel::Outcome& outcome) {
 int Run(int argc, char** argv) {
   if (argc < 2) return Usage("no command given");
   std::string_view command = argv[1];
-  if (argc == 2 && (command == "--help" || command == "-h")) {
+  if (argc == 2 && command == "--help") {
     std::fputs(kUsageText, stdout);
     return std::fflush(stdout) == 0 ? kMessage : kFailure;
   }
