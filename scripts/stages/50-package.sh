@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Installation and the Debian package: an install into a staging folder holds
+# every file, the desktop entry and the metainfo pass their validators, and
+# the .deb built by CPack holds the same files with the Qt 6 dependencies.
+set -euo pipefail
+build=build/ci-package
+stage=$build/stage
+id=invalid.krel.Krel
+
+fail() { echo "50-package: $*" >&2; exit 1; }
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DKREL_WERROR=ON -DKREL_BUILD_GUI=ON -DKREL_BUILD_TESTS=OFF -DKREL_BUILD_BENCHMARKS=OFF
+cmake --build "$build" -j "${KREL_JOBS:-2}"
+
+rm -rf "$stage"
+DESTDIR="$PWD/$stage" cmake --install "$build" >/dev/null
+# Asked of the fresh install, not of bin/, where an old build may linger.
+[ -x "$stage/usr/bin/krel" ] ||
+  fail "the window program krel was not built or installed (is ui/CMakeLists.txt there, and Qt 6 Widgets found?); the package needs it"
+
+expected=(
+  usr/bin/krel
+  usr/bin/krel-cli
+  usr/share/applications/krel.desktop
+  "usr/share/metainfo/$id.metainfo.xml"
+  usr/share/icons/hicolor/scalable/apps/krel.svg
+  usr/share/man/man1/krel.1.gz
+  usr/share/man/man1/krel-cli.1.gz
+  usr/share/doc/krel/LICENSE
+  usr/share/doc/krel/copyright
+)
+for size in 16 24 32 48 64 128 256; do
+  expected+=("usr/share/icons/hicolor/${size}x${size}/apps/krel.png")
+done
+
+# Exactly the expected files, so a stray or a missing one shows by name.
+printf '%s\n' "${expected[@]}" | sort >"$build/expected-files"
+(cd "$stage" && find . -type f -printf '%P\n' | sort) >"$build/staged-files"
+diff -u "$build/expected-files" "$build/staged-files" ||
+  fail "the staged install differs from the expected files (- missing, + unexpected)"
+
+for size in 16 24 32 48 64 128 256; do
+  png="$stage/usr/share/icons/hicolor/${size}x${size}/apps/krel.png"
+  file -b "$png" | grep -q "^PNG image data, $size x $size," ||
+    fail "$png is not a $size x $size PNG: $(file -b "$png")"
+done
+[ -x "$stage/usr/bin/krel" ] && [ -x "$stage/usr/bin/krel-cli" ] || fail "a staged program is not executable"
+version=$("$stage/usr/bin/krel-cli" --version)
+[ "$version" = "krel-cli 1.1.0" ] || fail "the staged krel-cli says '$version', not 'krel-cli 1.1.0'"
+
+desktop-file-validate "$stage/usr/share/applications/krel.desktop"
+appstreamcli validate --no-net "$stage/usr/share/metainfo/$id.metainfo.xml"
+grep -qx 'Categories=AudioVideo;Video;' "$stage/usr/share/applications/krel.desktop" ||
+  fail "the desktop entry does not list Categories=AudioVideo;Video;"
+grep -q '^Exec=krel$' "$stage/usr/share/applications/krel.desktop" ||
+  fail "the desktop entry must start krel with no file argument"
+! grep -q '^MimeType=' "$stage/usr/share/applications/krel.desktop" ||
+  fail "the desktop entry must not claim file types: the program takes no file"
+
+# The manual pages format without a warning.
+for page in krel krel-cli; do
+  warnings=$(zcat "$stage/usr/share/man/man1/$page.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+  [ -z "$warnings" ] || fail "the manual page $page.1 has formatting warnings: $warnings"
+done
+
+rm -rf "$build/packages"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >/dev/null
+debs=("$build"/packages/krel_1.1.0_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no krel_1.1.0_*.deb in $build/packages"
+deb=${debs[0]}
+echo "50-package: built $deb"
+dpkg-deb -I "$deb"
+dpkg-deb -c "$deb"
+
+# The package holds the same files as the staged install.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | sort >"$build/deb-files"
+diff -u "$build/expected-files" "$build/deb-files" ||
+  fail "the package's files differ from the expected files (- missing, + unexpected)"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = krel ] || fail "the package is called '$(field Package)', not krel"
+[ "$(field Version)" = 1.1.0 ] || fail "the package version is '$(field Version)', not 1.1.0"
+[ "$(field Section)" = video ] || fail "the package section is '$(field Section)', not video"
+[ -n "$(field Maintainer)" ] || fail "the package names no maintainer"
+depends=$(field Depends)
+# Each Qt library that krel loads directly (libQt6Gui.so.6 comes from
+# libqt6gui6), the C and C++ runtimes, and the platform plugins.
+needed=(libc6 libstdc++6 qt6-qpa-plugins)
+for lib in $(objdump -p "$stage/usr/bin/krel" | awk '$1 == "NEEDED" && $2 ~ /^libQt6/ { print $2 }'); do
+  module=${lib#libQt6}
+  module=${module%%.so*}
+  needed+=("libqt6${module,,}6")
+done
+[[ " ${needed[*]} " == *" libqt6widgets6 "* ]] || fail "krel does not link Qt 6 Widgets"
+depend_names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
+for dep in "${needed[@]}"; do
+  grep -qxF "$dep" <<<"$depend_names" || fail "the package does not depend on $dep: Depends: $depends"
+done
+
+# The programs run from the unpacked package, and apt can resolve every
+# dependency on this Debian (a simulation: nothing is installed).
+rm -rf "$build/unpacked"
+dpkg-deb -x "$deb" "$build/unpacked"
+[ "$("$build/unpacked/usr/bin/krel-cli" --version)" = "krel-cli 1.1.0" ] ||
+  fail "krel-cli from the package does not run"
+! ldd "$build/unpacked/usr/bin/krel" | grep -q 'not found' || fail "krel from the package misses a library"
+apt-get install --simulate -q "./$deb" >"$build/apt-simulation" 2>&1 ||
+  { cat "$build/apt-simulation" >&2; fail "apt-get cannot resolve the package's dependencies"; }
+echo "50-package: $deb installs with Depends: $depends"
