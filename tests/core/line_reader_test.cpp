@@ -1,0 +1,183 @@
+// The line reader: how bytes become lines, through every block size, and the
+// failures of opening.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "bytes.h"
+#include "expect_throw_msg.h"
+#include "krel/failures.h"
+#include "krel/line_reader.h"
+#include "temp_dir.h"
+
+namespace krel {
+namespace {
+
+using test::Bytes;
+using Lines = std::vector<std::string>;
+
+// The pattern that both commands use: while not at end, read a line.
+Lines ReadAll(const std::string& path, std::size_t block_size) {
+  LineReader reader(path, block_size);
+  Lines lines;
+  while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+  reader.Close();
+  return lines;
+}
+
+// Block sizes around the 128-byte pieces, a tiny one and the default, so
+// that a boundary bug cannot hide.
+const std::size_t kBlockSizes[] = {1, 7, 127, 128, 129, 1000, LineReader::kDefaultBlockSize};
+
+struct ReadCase {
+  const char* name;
+  std::string content;
+  Lines lines;
+};
+
+std::string X(std::size_t n) { return std::string(n, 'x'); }
+
+std::vector<ReadCase> ReadCases() {
+  return {
+      {"Empty", "", {}},
+      {"NoLineEnd", "abc", {"abc"}},
+      {"CrLf", Bytes("abc\r\n"), {"abc"}},
+      {"Lf", Bytes("abc\n"), {"abc"}},
+      {"CrLfTwice", Bytes("abc\r\n\r\n"), {"abc", ""}},
+      {"OnlyCrLf", Bytes("\r\n"), {""}},
+      {"TwoLf", Bytes("\n\n"), {"", ""}},
+      {"LoneCrInLine", Bytes("a\rb\r\n"), {"ab"}},
+      {"CrBeforeCrLf", Bytes("a\r\r\n"), {"a"}},
+      {"CrOnlyLineEnds", Bytes("a\rb\rc\r"), {"abc"}},
+      {"CrAtEndOfFile", Bytes("abc\r"), {"abc"}},
+      {"LfThenCr", Bytes("a\n\r"), {"a", ""}},
+      {"CtrlZInsideLine", Bytes("ab\x1A" "cd\r\nef\r\n"), {Bytes("ab\x1A" "cd"), "ef"}},
+      {"CtrlZAtLineStart", Bytes("ab\r\n\x1A" "cd\r\n"), {"ab"}},
+      {"CtrlZLast", Bytes("ab\r\n\x1A"), {"ab"}},
+      {"CtrlZFirst", Bytes("\x1A" "ab\r\n"), {}},
+      {"CtrlZEndsLastLine", Bytes("ab\x1A"), {Bytes("ab\x1A")}},
+      {"CtrlZAfterLoneCr", Bytes("a\n\r\x1A" "b\n"), {"a", Bytes("\x1A" "b")}},
+      {"CtrlZAtOffset128", X(128) + Bytes("\x1Ayy\r\nzz\r\n"), {X(128)}},
+      {"CtrlZAtOffset129", X(129) + Bytes("\x1Ayy\r\nzz\r\n"), {X(129) + Bytes("\x1Ayy"), "zz"}},
+      {"CtrlZAtOffset128AfterCr", X(126) + Bytes("\n\r\x1A"), {X(126), ""}},
+      {"CtrlZAtOffset128InSecondLine", X(99) + "\n" + std::string(28, 'y') + Bytes("\x1Atail\n"),
+       {X(99), std::string(28, 'y')}},
+      {"CtrlZAtOffset256NotAt200", X(200) + Bytes("\x1A") + X(55) + Bytes("\x1Arest\n"),
+       {X(200) + Bytes("\x1A") + X(55)}},
+      {"CtrlZAtOffset128AfterDroppedCr", X(127) + Bytes("\r\x1A" "b\n"), {X(127)}},
+      {"Nul", Bytes("a\0b\r\n"), {Bytes("a\0b")}},
+      {"ByteOrderMarkKept", Bytes("\xEF\xBB\xBF{1}{2}x\r\n"), {Bytes("\xEF\xBB\xBF{1}{2}x")}},
+      {"HighBytes", Bytes("\x80\xE9\xFF\r\n"), {Bytes("\x80\xE9\xFF")}},
+      {"Lines255And256And1000", X(255) + "\r\n" + X(256) + "\r\n" + X(1000) + "\r\n",
+       {X(255), X(256), X(1000)}},
+      {"CrLfAcrossPieces", X(127) + Bytes("\r\ny"), {X(127), "y"}},
+      {"LoneCrAtOffset127", X(127) + Bytes("\rz\n"), {X(127) + "z"}},
+      {"Exactly128NoLineEnd", X(128), {X(128)}},
+  };
+}
+
+class LineReading : public testing::TestWithParam<std::tuple<ReadCase, std::size_t>> {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_P(LineReading, DeliversTheLines) {
+  const auto& [c, block_size] = GetParam();
+  std::string path = dir_.Path("original.sub");
+  test::WriteFile(path, c.content);
+  EXPECT_EQ(ReadAll(path, block_size), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineReading, testing::Combine(testing::ValuesIn(ReadCases()), testing::ValuesIn(kBlockSizes)),
+    [](const testing::TestParamInfo<LineReading::ParamType>& row) {
+      return std::string(std::get<0>(row.param).name) + "_Block" + std::to_string(std::get<1>(row.param));
+    });
+
+// Many lines of many lengths, mixing both line ends, read through every block
+// size: each must give the same lines.
+TEST(LineReaderBlocks, ManyLinesSpanningBlocks) {
+  test::TempDir dir;
+  Lines expected;
+  std::string content;
+  for (int i = 0; i < 3000; ++i) {
+    std::string line(static_cast<std::size_t>(i * 7 % 301), static_cast<char>('a' + i % 26));
+    content += line + (i % 3 == 0 ? "\n" : "\r\n");
+    expected.push_back(std::move(line));
+  }
+  std::string path = dir.Path("many.sub");
+  test::WriteFile(path, content);
+  for (std::size_t block_size : kBlockSizes) EXPECT_EQ(ReadAll(path, block_size), expected) << block_size;
+}
+
+// A line of several megabytes, longer than any buffer, with every byte value
+// but the line ends and Ctrl-Z, comes whole.
+TEST(LineReaderBlocks, LineOfSeveralMegabytes) {
+  test::TempDir dir;
+  std::string big(3 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) {
+    char c = static_cast<char>(i % 251);
+    big[i] = c == '\n' || c == '\r' || c == '\x1A' ? 'x' : c;
+  }
+  std::string path = dir.Path("big.sub");
+  test::WriteFile(path, big + "\r\nlast");
+  for (std::size_t block_size : {std::size_t{1000}, LineReader::kDefaultBlockSize}) {
+    Lines lines = ReadAll(path, block_size);
+    ASSERT_EQ(lines.size(), 2u) << block_size;
+    EXPECT_TRUE(lines[0] == big) << block_size << ": the long line differs, size " << lines[0].size();
+    EXPECT_EQ(lines[1], "last");
+  }
+}
+
+TEST(LineReaderCalls, AtEndOnlyLooksAhead) {
+  test::TempDir dir;
+  std::string path = dir.Path("two.sub");
+  test::WriteFile(path, Bytes("one\r\ntwo\r\n"));
+  LineReader reader(path, 7);
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_FALSE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLine(), "one");
+  EXPECT_EQ(reader.ReadLine(), "two");
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_TRUE(reader.AtEnd());
+  EXPECT_EQ(reader.ReadLine(), "");
+  EXPECT_EQ(reader.FileSize(), 10u);
+  reader.Close();
+  reader.Close();  // a second close does nothing
+}
+
+struct OpenFailure {
+  const char* name;
+  const char* path;  // inside the test's folder
+  int code;
+  const char* message;
+};
+
+class LineReaderOpen : public testing::TestWithParam<OpenFailure> {
+ protected:
+  void SetUp() override { std::filesystem::create_directory(dir_.path() / "folder"); }
+  test::TempDir dir_;
+};
+
+TEST_P(LineReaderOpen, FailsWithTheMessage) {
+  const OpenFailure& f = GetParam();
+  std::string path = dir_.Path(f.path);
+  EXPECT_THROW_MSG(LineReader reader(path), EInOutError, f.message);
+  try {
+    LineReader reader(path);
+  } catch (const EInOutError& failure) {
+    EXPECT_EQ(failure.code(), f.code);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineReaderOpen,
+                         testing::Values(OpenFailure{"MissingFile", "missing.sub", 2, "File not found"},
+                                         OpenFailure{"MissingFolder", "gone/missing.sub", 3, "Invalid filename"},
+                                         OpenFailure{"Folder", "folder", 5, "File access denied"}),
+                         [](const testing::TestParamInfo<OpenFailure>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace krel

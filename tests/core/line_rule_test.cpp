@@ -1,0 +1,127 @@
+// IsValidLine over a table of lines, each shown byte for byte.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "krel/line_rule.h"
+
+namespace krel {
+namespace {
+
+using test::Bytes;
+
+struct RuleCase {
+  const char* name;
+  std::string line;
+  bool valid;
+};
+
+std::vector<RuleCase> RuleCases() {
+  const std::string nines300(300, '9');
+  const std::string twenty(20, '1');
+  return {
+      // Shorter than 5 bytes never passes.
+      {"Empty", "", false},
+      {"OneBrace", "{", false},
+      {"TwoEmptyGroups", "{}{}", false},
+      {"FourBytesOpenSecond", "{1}{", false},
+      {"FourBytesSecondDigit", "{}{1", false},
+      {"FourBytesDigitsOnly", "{123", false},
+      // The shortest lines that pass, and empty texts.
+      {"ShortestPassing", "{}{}x", true},
+      {"EmptyText", "{1}{2}", true},
+      {"EmptyTextLongerNumbers", "{100}{200}", true},
+      {"Zeros", "{0}{0}", true},
+      {"Ordinary", "{100}{200}Hello", true},
+      // The second group without its closing brace.
+      {"SecondOpenEmpty", "{12}{", true},
+      {"SecondOpen", "{10}{20", true},
+      {"SecondOpenOther", "{12}{34", true},
+      {"FirstEmptySecondOpen", "{}{12", true},
+      // No closing brace at all: "{" and at least four digits.
+      {"DigitsOnly", "{1234", true},
+      {"ThreeHundredNines", "{" + nines300, true},
+      {"DigitsOnlyThenLetter", "{1234x", false},
+      // What follows the first group must open the second.
+      {"NothingAfterFirst", "{123}", false},
+      {"LetterAfterFirst", "{12}x", false},
+      {"LetterThenBrace", "{1}x}", false},
+      {"LetterDigitBrace", "{1}x2}", false},
+      {"ClosingBraces", "{}}}}", false},
+      {"TextBetweenGroups", "{1}x{2}", false},
+      // After the second group anything may follow.
+      {"BracesInText", "{1}{2}text {with} braces", true},
+      {"ClosingBracesInText", "{1}{2}}}}", true},
+      {"MoreGroupsInText", "{1}{2}{3}{4}", true},
+      {"HighAndNulInText", Bytes("{1}{2}\x7F\xFF\0"), true},
+      {"AccentedText", Bytes("{1}{2}caf\xE9 \xC3\xA9"), true},
+      {"TwentyDigitFirstGroup", "{" + twenty + "}{1}x", true},
+      {"LongText", "{1}{2}" + std::string(1000, 't'), true},
+      // Signs, blanks and tabs are not digits.
+      {"MinusFirst", "{-1}{2}x", false},
+      {"PlusFirst", "{+1}{2}x", false},
+      {"MinusSecond", "{1}{-2}x", false},
+      {"BlankBeforeFirstDigits", "{ 1}{2}x", false},
+      {"BlankAfterFirstDigits", "{1 }{2}x", false},
+      {"BlankBeforeSecondDigits", "{1}{ 2}x", false},
+      {"BlankAfterSecondDigits", "{1}{2 }x", false},
+      {"TabInGroup", "{1\t}{2}x", false},
+      {"BlankBetweenGroups", "{1} {2}x", false},
+      {"TabBetweenGroups", "{1}\t{2}x", false},
+      // The first byte must be "{".
+      {"LeadingBlank", " {1}{2}x", false},
+      {"LeadingTab", "\t{1}{2}x", false},
+      {"Utf8ByteOrderMark", Bytes("\xEF\xBB\xBF{1}{2}x"), false},
+      {"Utf16ByteOrderMark", Bytes("\xFF\xFE{1}{2}x"), false},
+      {"ClosingBraceFirst", "}{1}{2}x", false},
+      {"Parentheses", "(1)(2)x", false},
+      {"Brackets", "[1][2]x", false},
+      // Only 0x30 to 0x39 are digits.
+      {"SuperscriptOneInFirst", Bytes("{\xB9}{2}x"), false},
+      {"SuperscriptTwoInSecond", Bytes("{1}{\xB2}x"), false},
+      {"FfInGroup", Bytes("{\xFF}{2}x"), false},
+      {"NulInFirst", Bytes("{1\0}{2}x"), false},
+      {"NulInSecond", Bytes("{1}{\0}x"), false},
+      // A brace where a digit or the group's end must stand.
+      {"DoubleOpening", "{{1}{2}x", false},
+      {"DoubleClosingFirst", "{1}}{2}x", false},
+      {"DoubleOpeningSecond", "{1}{{2}x", false},
+  };
+}
+
+class LineRule : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(LineRule, GivesTheVerdict) {
+  const RuleCase& c = GetParam();
+  const std::string before = c.line;
+  EXPECT_EQ(IsValidLine(c.line), c.valid) << testing::PrintToString(c.line);
+  EXPECT_EQ(c.line, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineRule, testing::ValuesIn(RuleCases()),
+                         [](const testing::TestParamInfo<RuleCase>& row) { return std::string(row.param.name); });
+
+// Every byte value: the text is never examined, and inside a group only the
+// bytes 0x30 to 0x39 are digits.
+TEST(LineRuleText, AnyTextAfterTheSecondGroupPasses) {
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string line = "{1}{2}";
+    line += static_cast<char>(byte);
+    EXPECT_TRUE(IsValidLine(line)) << "byte " << byte;
+  }
+}
+
+TEST(LineRuleText, OnlyAsciiDigitsAreDigits) {
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte == '}') continue;
+    std::string line = "{1";
+    line += static_cast<char>(byte);
+    line += "}{2}x";
+    EXPECT_EQ(IsValidLine(line), byte >= '0' && byte <= '9') << "byte " << byte;
+  }
+}
+
+}  // namespace
+}  // namespace krel
