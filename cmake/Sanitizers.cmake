@@ -5,3 +5,11 @@ if(KREL_SANITIZE)
                       -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
+
+# With KREL_BUILD_FUZZERS every target carries libFuzzer's coverage
+# instrumentation, so the fuzzer sees the paths taken inside the core; only
+# the fuzz targets themselves link libFuzzer's main.
+if(KREL_BUILD_FUZZERS)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+  add_link_options(-fsanitize=fuzzer-no-link)
+endif()
