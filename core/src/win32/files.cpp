@@ -1,0 +1,100 @@
+// Win32 backend of the file calls: the system's own sharing modes and error
+// codes. Paths are bytes of the ANSI code page, passed to the A functions as given.
+#include <windows.h>
+
+#include "krel/failures.h"
+#include "krel/platform.h"
+
+namespace krel::sys {
+namespace {
+
+// ReadFile and WriteFile take a DWORD; big requests go in pieces of this size.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+
+HANDLE Win(Handle file) { return reinterpret_cast<HANDLE>(file); }
+Handle Ours(HANDLE file) { return reinterpret_cast<Handle>(file); }
+
+int LastErrorCode() { return static_cast<int>(GetLastError()); }
+
+DWORD Chunk(std::size_t size) { return static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk); }
+
+}  // namespace
+
+Handle OpenForReading(const std::string& path) {
+  if (FaultInjector* faults = CurrentFaultInjector())
+    if (int code = faults->OnOpenForReading(path)) throw EInOutError(code);
+  // Others may read while we read, but nobody may write, replace or delete the file.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw EInOutError(LastErrorCode());
+  return Ours(file);
+}
+
+std::uint64_t FileSize(Handle file) noexcept {
+  LARGE_INTEGER size{};
+  if (GetFileType(Win(file)) != FILE_TYPE_DISK || !GetFileSizeEx(Win(file), &size)) return 0;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::size_t Read(Handle file, char* buffer, std::size_t size) {
+  if (FaultInjector* faults = CurrentFaultInjector())
+    if (int code = faults->OnRead(file, size)) throw EInOutError(code);
+  DWORD got = 0;
+  if (!ReadFile(Win(file), buffer, Chunk(size), &got, nullptr)) {
+    int code = LastErrorCode();
+    // A pipe whose writer has gone is at its end, as POSIX read() would say.
+    if (code == ERROR_HANDLE_EOF || code == ERROR_BROKEN_PIPE) return 0;
+    throw EInOutError(code);
+  }
+  return got;
+}
+
+void CloseReader(Handle file) {
+  int injected = 0;
+  if (FaultInjector* faults = CurrentFaultInjector()) injected = faults->OnCloseReader(file);
+  int code = CloseHandle(Win(file)) ? 0 : LastErrorCode();
+  if (injected != 0) code = injected;
+  if (code != 0) throw EInOutError(code);
+}
+
+Handle CreateForSaving(const std::string& path) {
+  if (FaultInjector* faults = CurrentFaultInjector())
+    if (!faults->OnCreateForSaving(path)) throw EFCreateError(path);
+  // Shared with nobody. CREATE_ALWAYS empties an existing file only once the
+  // open is granted, so a refusal (a reader holds it, read-only, a folder)
+  // leaves the disk as it was.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw EFCreateError(path);
+  return Ours(file);
+}
+
+std::size_t Write(Handle file, const char* data, std::size_t size) noexcept {
+  if (FaultInjector* faults = CurrentFaultInjector()) size = faults->OnWrite(file, size);
+  if (size == 0) return 0;
+  DWORD put = 0;
+  if (!WriteFile(Win(file), data, Chunk(size), &put, nullptr)) return 0;
+  return put;
+}
+
+void CloseSaved(Handle file) noexcept {
+  if (FaultInjector* faults = CurrentFaultInjector()) faults->OnCloseSaved(file);
+  CloseHandle(Win(file));
+}
+
+std::size_t LastPathDelimiter(std::string_view path) noexcept {
+  // Scan from the start: only then is it known which bytes are the second
+  // byte of a double-byte character, whose 0x5C or 0x3A is no delimiter.
+  // Lead bytes are never below 0x80 in any code page, so ASCII needs no call.
+  std::size_t last = std::string_view::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    auto byte = static_cast<unsigned char>(path[i]);
+    if (byte == '\\' || byte == ':')
+      last = i;
+    else if (byte >= 0x80 && IsDBCSLeadByte(byte))
+      ++i;  // skip the trail byte
+  }
+  return last;
+}
+
+}  // namespace krel::sys
