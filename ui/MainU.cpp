@@ -141,13 +141,13 @@ void TfmMain::CreateControls() {
   Place(btnSave, "btnSave", 280, 26, 65, 25);
   lblFrames = new QLabel(QStringLiteral("&Add (Cut)"), gbNew);
   Place(lblFrames, "lblFrames", 16, 69, 44, 13);
-  lblFrames->adjustSize();
   sedtFrames = new QSpinBox(gbNew);
   Place(sedtFrames, "sedtFrames", 72, 66, 89, 22);
   sedtFrames->setRange(kMinFrames, kMaxFrames);
   sedtFrames->setSingleStep(kFramesIncrement);
   sedtFrames->setValue(0);
   lblFrames->setBuddy(sedtFrames);
+  lblFrames->adjustSize();  // with its buddy, so the '&' no longer counts
   lblFrames1 = new QLabel(QStringLiteral("frames"), gbNew);
   Place(lblFrames1, "lblFrames1", 168, 69, 31, 13);
   lblFrames1->adjustSize();
