@@ -1,0 +1,48 @@
+// Spawns krel-cli with its output in temporary files.
+#include "run_cli.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <stdexcept>
+
+#include "temp_dir.h"
+
+extern char** environ;
+
+namespace krel::test {
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path) {
+  TempDir capture;
+  std::string out_path = stdout_path.empty() ? capture.Path("out") : stdout_path;
+  std::string err_path = capture.Path("err");
+
+  std::vector<std::string> owned = {KREL_CLI_PATH};
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : owned) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t child = -1;
+  int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) throw std::runtime_error("cannot start " KREL_CLI_PATH);
+
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  CliRun run;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  if (stdout_path.empty()) run.out = capture.Read("out");
+  run.err = capture.Read("err");
+  return run;
+}
+
+}  // namespace krel::test

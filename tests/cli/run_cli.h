@@ -1,0 +1,19 @@
+// Runs the real krel-cli executable and captures what it says. POSIX only.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace krel::test {
+
+struct CliRun {
+  int status = -1;  // the exit status, or -1 when the program did not exit normally
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// Runs krel-cli with the arguments, in the current directory, its standard
+// output going to stdout_path when one is given (such as /dev/full).
+CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path = "");
+
+}  // namespace krel::test
