@@ -12,8 +12,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <limits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "SpinButton.h"
@@ -66,6 +68,27 @@ struct Keys {
     list.addKeyClick(key, modifiers);
     return *this;
   }
+};
+
+// Counts the events of one type that reach an object, and lets them pass.
+class EventCounter : public QObject {
+ public:
+  EventCounter(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> match = {})
+      : type_(type), match_(std::move(match)) {
+    target->installEventFilter(this);
+  }
+  int Count() const noexcept { return count_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_ && (!match_ || match_(event))) ++count_;
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  std::function<bool(QEvent*)> match_;
+  int count_ = 0;
 };
 
 QPoint Outside(const QWidget& widget) { return {widget.width() + 20, widget.height() / 2}; }
@@ -167,6 +190,7 @@ void SpinEditTest::Leaving() {
   QVERIFY(w.Show());
   w.field->setFocus();
   w.field->setText(text);
+  EventCounter focusOuts(w.field, QEvent::FocusOut);
 
   if (how == u"tab") {
     QTest::keyClick(w.field, Qt::Key_Tab);
@@ -182,6 +206,7 @@ void SpinEditTest::Leaving() {
     menu.addAction(QStringLiteral("Item"));
     menu.popup(w.field->mapToGlobal(QPoint(0, w.field->height())));
     QVERIFY(QTest::qWaitForWindowExposed(&menu));
+    QCOMPARE(focusOuts.Count(), 1);
     QCOMPARE(w.field->text(), left);
     menu.close();
     QTRY_VERIFY(w.field->hasFocus());
@@ -191,9 +216,10 @@ void SpinEditTest::Leaving() {
     dialog.setModal(true);
     dialog.show();
     QTRY_COMPARE(QApplication::activeWindow(), &dialog);
-    QVERIFY(!w.field->hasFocus());
+    QCOMPARE(focusOuts.Count(), 1);
     QCOMPARE(w.field->text(), left);
     dialog.close();
+    w.window.activateWindow();  // the system's part when a dialog closes
     QTRY_VERIFY(w.field->hasFocus());
   }
   QCOMPARE(w.field->text(), left);
@@ -318,20 +344,13 @@ void SpinEditTest::WindowKeysPassThrough() {
   QFETCH(Qt::Key, key);
   Window w;
   QVERIFY(w.Show());
-  struct Counter : QObject {
-    Qt::Key key;
-    int seen = 0;
-    explicit Counter(Qt::Key k) : key(k) {}
-    bool eventFilter(QObject*, QEvent* event) override {
-      if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == key) ++seen;
-      return false;
-    }
-  } counter(key);
-  w.window.installEventFilter(&counter);
+  EventCounter reached(&w.window, QEvent::KeyPress, [key](QEvent* event) {
+    return static_cast<QKeyEvent*>(event)->key() == key;
+  });
   w.field->setFocus();
   w.field->setText(QStringLiteral("12345678"));
   QTest::keyClick(w.field, key);
-  QCOMPARE(counter.seen, 1);
+  QCOMPARE(reached.Count(), 1);
   QCOMPARE(w.beeps, 0);
   QCOMPARE(w.field->text(), QStringLiteral("12345678"));
 }
@@ -488,6 +507,7 @@ void SpinEditTest::Entering_data() {
   QTest::addColumn<bool>("selectsAll");
 
   QTest::newRow("Tab") << "tab" << true;
+  QTest::newRow("Tab over an earlier partial selection") << "tab-partial" << true;
   QTest::newRow("Shift+Tab") << "backtab" << true;
   QTest::newRow("the label's accelerator") << "alt+a" << true;
   QTest::newRow("a mouse click") << "click" << false;
@@ -502,6 +522,10 @@ void SpinEditTest::Entering() {
 
   if (how == u"tab") {
     w.before->setFocus();
+    QTest::keyClick(w.before, Qt::Key_Tab);
+  } else if (how == u"tab-partial") {
+    w.before->setFocus();
+    w.field->setSelection(1, 2);
     QTest::keyClick(w.before, Qt::Key_Tab);
   } else if (how == u"backtab") {
     w.after->setFocus();
