@@ -544,4 +544,4 @@ void SpinEditTest::Entering() {
 }  // namespace krel
 
 QTEST_MAIN(krel::SpinEditTest)
-#include "SpinEditTest.moc"
+#include "spin_edit_test.moc"

@@ -110,4 +110,4 @@ void SpinNumberTest::Clamps() {
 }  // namespace krel
 
 QTEST_APPLESS_MAIN(krel::SpinNumberTest)
-#include "SpinNumberTest.moc"
+#include "spin_number_test.moc"
