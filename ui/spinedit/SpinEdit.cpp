@@ -78,6 +78,11 @@ void TSpinEdit::StepBy(int sign) {
   setText(QString::number(ClampSpinNumber(sum, min_, max_)));
 }
 
+void TSpinEdit::EnterByKeyboard() {
+  setFocus(Qt::ShortcutFocusReason);
+  selectAll();
+}
+
 void TSpinEdit::SetBeep(BeepFunction beep) { beep_ = std::move(beep); }
 
 bool TSpinEdit::IsNumberText(QStringView text) const {

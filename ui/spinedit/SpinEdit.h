@@ -43,6 +43,11 @@ class TSpinEdit : public QLineEdit {
   void StepUp();
   void StepDown();
 
+  // Puts the focus in the field with its whole text selected, also when the
+  // focus is there already (where a QLabel buddy selects nothing): the
+  // accelerator of the field's label.
+  void EnterByKeyboard();
+
   // What a rejected key sounds; QApplication::beep() unless replaced, and
   // nothing when beep is empty.
   void SetBeep(BeepFunction beep);

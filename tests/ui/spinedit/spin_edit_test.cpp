@@ -198,6 +198,10 @@ void SpinEditTest::Leaving() {
   } else if (how == u"backtab") {
     QTest::keyClick(w.field, Qt::Key_Backtab);
     QVERIFY(w.before->hasFocus());
+  } else if (how == u"again") {
+    w.field->setFocus();
+    w.field->setSelection(1, 2);
+    w.field->EnterByKeyboard();
   } else if (how == u"click") {
     QTest::mouseClick(w.after, Qt::LeftButton);
     QVERIFY(w.after->hasFocus());
@@ -510,6 +514,7 @@ void SpinEditTest::Entering_data() {
   QTest::newRow("Tab over an earlier partial selection") << "tab-partial" << true;
   QTest::newRow("Shift+Tab") << "backtab" << true;
   QTest::newRow("the label's accelerator") << "alt+a" << true;
+  QTest::newRow("the accelerator, already in the field") << "again" << true;
   QTest::newRow("a mouse click") << "click" << false;
 }
 
@@ -533,6 +538,10 @@ void SpinEditTest::Entering() {
   } else if (how == u"alt+a") {
     w.before->setFocus();
     QTest::keyClick(w.before, Qt::Key_A, Qt::AltModifier);
+  } else if (how == u"again") {
+    w.field->setFocus();
+    w.field->setSelection(1, 2);
+    w.field->EnterByKeyboard();
   } else if (how == u"click") {
     w.before->setFocus();
     QTest::mouseClick(w.field, Qt::LeftButton, {}, QPoint(10, w.field->height() / 2));
