@@ -7,10 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextLayout>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 
 #include "Presentation.h"
 
@@ -26,21 +24,41 @@ QScreen* ScreenOfActiveWindow() {
 
 }  // namespace
 
-int TextBlockWidth(const QString& text, const QFont& font, int wrap_width) {
-  QTextOption option;
-  option.setWrapMode(QTextOption::WordWrap);  // never inside a word
-  qreal widest = 0;
+QString WrapAtBlanks(const QString& text, const QFontMetrics& metrics, int wrap_width) {
+  QStringList lines;
   for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-    QTextLayout layout(paragraph, font);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-      line.setLineWidth(wrap_width);
-      widest = std::max(widest, line.naturalTextWidth());
+    QString line;
+    bool first_word = true;
+    for (const QString& word : paragraph.split(QLatin1Char(' '))) {
+      const QString longer = first_word ? word : line + QLatin1Char(' ') + word;
+      if (first_word || metrics.horizontalAdvance(longer) <= wrap_width) {
+        line = longer;
+      } else {
+        lines << line;  // the blank at the break is dropped
+        line = word;
+      }
+      first_word = false;
     }
-    layout.endLayout();
+    lines << line;
   }
-  return static_cast<int>(std::ceil(widest));
+  return lines.join(QLatin1Char('\n'));
+}
+
+QString ExpandTabs(const QString& text) {
+  constexpr qsizetype kTabStop = 8;
+  QString expanded;
+  qsizetype column = 0;
+  for (const QChar c : text) {
+    if (c == QLatin1Char('\t')) {
+      const qsizetype blanks = kTabStop - column % kTabStop;
+      expanded += QString(blanks, QLatin1Char(' '));
+      column += blanks;
+    } else {
+      expanded += c;
+      column = c == QLatin1Char('\n') ? 0 : column + 1;
+    }
+  }
+  return expanded;
 }
 
 MessageBoxDialog::MessageBoxDialog(const QString& text)
@@ -51,17 +69,12 @@ MessageBoxDialog::MessageBoxDialog(const QString& text)
   setWindowModality(Qt::ApplicationModal);
   setFont(QApplication::font("QMessageBox"));
 
-  const QString shown = WithLineBreaks(text);
-  text_->setObjectName(QStringLiteral("text"));
-  text_->setTextFormat(Qt::PlainText);  // '&' and '<' are shown as themselves
-  text_->setWordWrap(true);
-  text_->setText(shown);
   const QScreen* screen = ScreenOfActiveWindow();
   const int half_screen = screen ? screen->geometry().width() / 2 : 512;
   const QFontMetrics metrics(font());
-  // One more average character so the label's own wrapping never breaks a
-  // line that the measure let through.
-  text_->setFixedWidth(TextBlockWidth(shown, font(), half_screen) + metrics.averageCharWidth());
+  text_->setObjectName(QStringLiteral("text"));
+  text_->setTextFormat(Qt::PlainText);  // '&' and '<' are shown as themselves
+  text_->setText(WrapAtBlanks(ExpandTabs(WithLineBreaks(text)), metrics, half_screen));
   text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   ok_->setObjectName(QStringLiteral("ok"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QString>
 
 class QLabel;
@@ -28,9 +29,12 @@ class MessageBoxDialog : public QDialog {
   QPushButton* ok_;
 };
 
-// The width that the text needs when lines wrap at word boundaries within
-// wrap_width; a word wider than that makes it wider.
-int TextBlockWidth(const QString& text, const QFont& font, int wrap_width);
+// The text with a line break put in for the last blank before a line grows
+// wider than wrap_width; a line without blanks is never broken, however wide.
+QString WrapAtBlanks(const QString& text, const QFontMetrics& metrics, int wrap_width);
+
+// Tabs as blanks up to the next stop of eight characters.
+QString ExpandTabs(const QString& text);
 
 // Shows the box for the text and returns when it has closed.
 void RunMessageBox(const QString& text);
