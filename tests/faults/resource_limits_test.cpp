@@ -1,0 +1,178 @@
+// Real limits of the system instead of injected faults: a file-size limit and
+// a full file system make a save store fewer bytes than asked, and a lowered
+// descriptor limit makes opens and creates fail.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "child_process.h"
+#include "folder_names.h"
+#include "krel/frame_shift.h"
+#include "krel/integrity.h"
+#include "temp_dir.h"
+
+namespace krel {
+namespace {
+
+using Names = std::set<std::string>;
+namespace fs = std::filesystem;
+
+// Well-formed lines with a malformed one every fifth line: the new file, the
+// report, and the text that Generate writes of them.
+struct Original {
+  std::string text, shifted, report;
+};
+
+Original MakeOriginal(int lines) {
+  Original o;
+  for (int i = 1; i <= lines; ++i) {
+    if (i % 5 == 0) {
+      o.text += "malformed line " + std::to_string(i) + "\r\n";
+      o.report += "Line " + std::to_string(i) + ": malformed line " + std::to_string(i) + "\r\n";
+    } else {
+      o.text += "{" + std::to_string(i) + "}{" + std::to_string(i + 1) + "}text\r\n";
+      o.shifted += "{" + std::to_string(i + 25) + "}{" + std::to_string(i + 26) + "}text\r\n";
+    }
+  }
+  return o;
+}
+
+constexpr rlim_t kFileSizeLimit = 4096;
+const std::string kStreamWriteError = "failure: Stream write error";
+
+// Runs a command in a child whose files may not grow past kFileSizeLimit;
+// SIGXFSZ is ignored, so the write that meets the limit stores less instead.
+std::string WithFileSizeLimit(const std::function<Outcome()>& command) {
+  return test::InChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{kFileSizeLimit, kFileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("setrlimit failed");
+    return test::OutcomeText(command);
+  });
+}
+
+TEST(FileSizeLimit, GenerateKeepsThePartialNewFileAndWritesNoReport) {
+  test::TempDir dir;
+  const Original o = MakeOriginal(400);
+  ASSERT_GT(o.shifted.size(), kFileSizeLimit);
+  const std::string original = dir.Write("film.sub", o.text);
+  EXPECT_EQ(WithFileSizeLimit([&] { return Generate(original, dir.Path("new.sub"), 25); }), kStreamWriteError);
+  EXPECT_EQ(test::FolderNames(dir.path()), (Names{"film.sub", "new.sub"}));
+  EXPECT_EQ(dir.Read("new.sub"), o.shifted.substr(0, kFileSizeLimit));
+  EXPECT_EQ(dir.Read("film.sub"), o.text);
+}
+
+TEST(FileSizeLimit, CheckKeepsThePartialReport) {
+  test::TempDir dir;
+  const Original o = MakeOriginal(2000);
+  ASSERT_GT(o.report.size(), kFileSizeLimit);
+  const std::string original = dir.Write("film.sub", o.text);
+  EXPECT_EQ(WithFileSizeLimit([&] { return CheckIntegrity(original, dir.Path("new.sub")); }), kStreamWriteError);
+  EXPECT_EQ(test::FolderNames(dir.path()), (Names{"film.sub", "krel_err.txt"}));
+  EXPECT_EQ(dir.Read("krel_err.txt"), o.report.substr(0, kFileSizeLimit));
+}
+
+// A small tmpfs, mounted for one test; only root can mount one.
+class SmallFileSystem {
+ public:
+  explicit SmallFileSystem(const fs::path& at) : at_(at) {
+    fs::create_directory(at_);
+    if (mount("krel-test", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0)
+      mounted_ = true;
+    else
+      error_ = std::strerror(errno);
+  }
+  ~SmallFileSystem() {
+    if (mounted_) umount2(at_.c_str(), MNT_DETACH);
+  }
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+
+  bool mounted() const noexcept { return mounted_; }
+  const std::string& error() const noexcept { return error_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+  std::string error_;
+};
+
+TEST(FullFileSystem, GenerateKeepsThePartialNewFileAndWritesNoReport) {
+  test::TempDir dir;
+  const fs::path small = dir.path() / "small";
+  SmallFileSystem tmpfs(small);
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs.error();
+
+  const Original o = MakeOriginal(20000);
+  ASSERT_GT(o.shifted.size(), 64u << 10);
+  const std::string original = dir.Write("film.sub", o.text);
+  const std::string new_path = (small / "new.sub").string();
+  EXPECT_EQ(test::OutcomeText([&] { return Generate(original, new_path, 25); }), kStreamWriteError);
+  EXPECT_EQ(test::FolderNames(small), Names{"new.sub"});
+  const std::string stored = test::ReadFile(new_path);
+  EXPECT_GT(stored.size(), 0u);
+  EXPECT_LT(stored.size(), o.shifted.size());
+  EXPECT_EQ(stored, o.shifted.substr(0, stored.size()));
+  EXPECT_EQ(dir.Read("film.sub"), o.text);
+}
+
+// Opens descriptors until the lowered limit is reached, then frees spare of them.
+bool UseUpDescriptors(int spare) {
+  const rlimit limit{64, 64};
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  std::vector<int> held;
+  for (int fd; (fd = dup(STDERR_FILENO)) >= 0;) held.push_back(fd);
+  if (errno != EMFILE || static_cast<int>(held.size()) < spare) return false;
+  for (int i = 0; i < spare; ++i) {
+    close(held.back());
+    held.pop_back();
+  }
+  return true;
+}
+
+TEST(DescriptorLimit, OpeningTheOriginalFailsWithTooManyOpenFiles) {
+  test::TempDir dir;
+  const std::string original = dir.Write("film.sub", "bad\r\n");
+  for (bool generate : {false, true}) {
+    SCOPED_TRACE(generate ? "Generate" : "CheckIntegrity");
+    EXPECT_EQ(test::InChild([&] {
+                if (!UseUpDescriptors(0)) return std::string("cannot use up the descriptors");
+                return test::OutcomeText([&] {
+                  return generate ? Generate(original, dir.Path("new.sub"), 25)
+                                  : CheckIntegrity(original, dir.Path("new.sub"));
+                });
+              }),
+              "failure: Too many open files (code 4)");
+    EXPECT_EQ(test::FolderNames(dir.path()), Names{"film.sub"});
+  }
+}
+
+// With one descriptor left the reader opens, and the save cannot create.
+TEST(DescriptorLimit, CreatingTheNewFileFailsWithCannotCreate) {
+  test::TempDir dir;
+  const std::string original = dir.Write("film.sub", "{1}{2}a\r\nbad\r\n");
+  const std::string new_path = dir.Path("new.sub");
+  EXPECT_EQ(test::InChild([&] {
+              if (!UseUpDescriptors(1)) return std::string("cannot use up the descriptors");
+              return test::OutcomeText([&] { return Generate(original, new_path, 25); });
+            }),
+            "failure: Cannot create file " + new_path);
+  EXPECT_EQ(test::InChild([&] {
+              if (!UseUpDescriptors(1)) return std::string("cannot use up the descriptors");
+              return test::OutcomeText([&] { return CheckIntegrity(original, new_path); });
+            }),
+            "failure: Cannot create file " + dir.Path("krel_err.txt"));
+  EXPECT_EQ(test::FolderNames(dir.path()), Names{"film.sub"});
+}
+
+}  // namespace
+}  // namespace krel
