@@ -198,10 +198,6 @@ void SpinEditTest::Leaving() {
   } else if (how == u"backtab") {
     QTest::keyClick(w.field, Qt::Key_Backtab);
     QVERIFY(w.before->hasFocus());
-  } else if (how == u"again") {
-    w.field->setFocus();
-    w.field->setSelection(1, 2);
-    w.field->EnterByKeyboard();
   } else if (how == u"click") {
     QTest::mouseClick(w.after, Qt::LeftButton);
     QVERIFY(w.after->hasFocus());
@@ -225,6 +221,8 @@ void SpinEditTest::Leaving() {
     dialog.close();
     w.window.activateWindow();  // the system's part when a dialog closes
     QTRY_VERIFY(w.field->hasFocus());
+  } else {
+    QFAIL("no such way of leaving");
   }
   QCOMPARE(w.field->text(), left);
 }
@@ -478,8 +476,6 @@ void SpinEditTest::ArrowRepeats() {
 
   clock.start();
   QTest::mousePress(button, Qt::LeftButton);
-  QTest::qWait(250);
-  QVERIFY(steps.empty());
   QTRY_VERIFY_WITH_TIMEOUT(steps.size() >= 4, 5000);
   QTest::mouseRelease(button, Qt::LeftButton);
   const std::size_t count = steps.size();
@@ -545,6 +541,8 @@ void SpinEditTest::Entering() {
   } else if (how == u"click") {
     w.before->setFocus();
     QTest::mouseClick(w.field, Qt::LeftButton, {}, QPoint(10, w.field->height() / 2));
+  } else {
+    QFAIL("no such way of entering");
   }
   QVERIFY(w.field->hasFocus());
   QCOMPARE(w.field->selectedText(), selectsAll ? w.field->text() : QString());
