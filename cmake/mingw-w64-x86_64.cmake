@@ -16,5 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
+# Every wine call of a build tree uses one prefix inside it, made on first use:
+# quiet, and without the installers that a new prefix would otherwise ask for.
 find_program(KREL_WINE NAMES wine REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KREL_WINE})
+find_program(KREL_WINESERVER NAMES wineserver REQUIRED)
+set(KREL_WINE_ENV
+    WINEPREFIX=${CMAKE_BINARY_DIR}/wine
+    WINEDEBUG=-all
+    WINEDLLOVERRIDES=mscoree,mshtml=)
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${KREL_WINE_ENV} ${KREL_WINE})
