@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -109,9 +110,17 @@ TEST_F(Sharing, TooManyOpenFiles) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
   std::vector<int> fds;
   for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fds.push_back(fd);
-  EXPECT_THROW_MSG(LineReader reader(original), EInOutError, "Too many open files");
+  // Looked at only once descriptors are free again: the sanitizers need one
+  // to check a call on the exception.
+  std::exception_ptr thrown;
+  try {
+    LineReader reader(original);
+  } catch (...) {
+    thrown = std::current_exception();
+  }
   for (int fd : fds) close(fd);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
+  EXPECT_THROW_MSG(if (thrown) std::rethrow_exception(thrown), EInOutError, "Too many open files");
 }
 
 }  // namespace
