@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QToolButton>
 #include <cmath>
 
@@ -16,8 +15,10 @@
 #include "Controls.h"
 #include "FailureHandler.h"
 #include "FileDialog.h"
+#include "Keyboard.h"
 #include "Pictures.h"
 #include "Presentation.h"
+#include "SpinEdit.h"
 #include "krel/frame_shift.h"
 #include "krel/integrity.h"
 #include "krel/line_rule.h"
@@ -73,6 +74,7 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent) {
 
   CreateControls();
   ConnectHandlers();
+  SetUpKeyboard();
   CentreOnDesktop();
   FormCreate();
 }
@@ -141,11 +143,13 @@ void TfmMain::CreateControls() {
   Place(btnSave, "btnSave", 280, 26, 65, 25);
   lblFrames = new QLabel(QStringLiteral("&Add (Cut)"), gbNew);
   Place(lblFrames, "lblFrames", 16, 69, 44, 13);
-  sedtFrames = new QSpinBox(gbNew);
+  sedtFrames = new krel::TSpinEdit(gbNew);
   Place(sedtFrames, "sedtFrames", 72, 66, 89, 22);
-  sedtFrames->setRange(kMinFrames, kMaxFrames);
-  sedtFrames->setSingleStep(kFramesIncrement);
-  sedtFrames->setValue(0);
+  sedtFrames->SetIncrement(kFramesIncrement);
+  sedtFrames->SetMinValue(kMinFrames);
+  sedtFrames->SetMaxValue(kMaxFrames);
+  sedtFrames->SetValue(0);
+  sedtFrames->SetBeep(krel::ui::SoundBeep);
   lblFrames->setBuddy(sedtFrames);
   lblFrames->adjustSize();  // with its buddy, so the '&' no longer counts
   lblFrames1 = new QLabel(QStringLiteral("frames"), gbNew);
@@ -190,6 +194,17 @@ void TfmMain::ConnectHandlers() {
   wire(btnCheck, &TfmMain::btnCheckClick);
 }
 
+void TfmMain::SetUpKeyboard() {
+  auto* keyboard = new krel::ui::WindowKeyboard(this, btnGenerate, btnExit);
+  keyboard->AddAccelerator(u'O', btnOpen);
+  keyboard->AddAccelerator(u'C', btnCheck);
+  keyboard->AddAccelerator(u'S', btnSave);
+  keyboard->AddAccelerator(u'G', btnGenerate);
+  keyboard->AddAccelerator(u'X', btnExit);
+  keyboard->AddAccelerator(u'A', [this] { sedtFrames->EnterByKeyboard(); });
+  btnOpen->setFocus();  // where the focus is when the window first becomes active
+}
+
 // Centred on the desktop, and never above or left of its corner.
 void TfmMain::CentreOnDesktop() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -200,7 +215,7 @@ void TfmMain::CentreOnDesktop() {
   move(desktop.left() + left, desktop.top() + top);
 }
 
-std::int32_t TfmMain::FrameOffset() const { return sedtFrames->value(); }
+std::int32_t TfmMain::FrameOffset() const { return sedtFrames->Value(); }
 
 bool TfmMain::IsValidLine(std::string_view line) noexcept { return krel::IsValidLine(line); }
 

@@ -8,9 +8,11 @@
 class QGroupBox;
 class QLabel;
 class QPushButton;
-class QSpinBox;
 class QToolButton;
 
+namespace krel {
+class TSpinEdit;
+}
 namespace krel::ui {
 class Bevel;
 class FileDialog;
@@ -43,7 +45,7 @@ class TfmMain : public QWidget {
   QGroupBox* gbNew;
   krel::ui::PathEdit* edtSave;
   QLabel* lblFrames;
-  QSpinBox* sedtFrames;
+  krel::TSpinEdit* sedtFrames;
   QLabel* lblFrames1;
   QPushButton* btnSave;
 
@@ -65,6 +67,7 @@ class TfmMain : public QWidget {
 
   void CreateControls();
   void ConnectHandlers();
+  void SetUpKeyboard();
   void CentreOnDesktop();
   // A length of the 96-dpi layout on this screen.
   int Scaled(int pixels) const;

@@ -16,6 +16,7 @@
 #include "Controls.h"
 #include "FileDialog.h"
 #include "MainU.h"
+#include "SpinEdit.h"
 #include "seams.h"
 
 using krel::ui::FileDialogKind;

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -14,6 +13,7 @@
 
 #include "Controls.h"
 #include "MainU.h"
+#include "SpinEdit.h"
 #include "seams.h"
 
 namespace {
@@ -24,7 +24,6 @@ QString CaptionOf(const QWidget* control) {
   if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
   if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
   if (auto* edit = qobject_cast<const QLineEdit*>(control)) return edit->text();
-  if (auto* spin = qobject_cast<const QAbstractSpinBox*>(control)) return spin->text();
   return QString();
 }
 
@@ -133,9 +132,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(form_->edtOpen->text(), QString());
     QCOMPARE(form_->edtSave->text(), QString());
     QCOMPARE(form_->sedtFrames->text(), QStringLiteral("0"));
-    QCOMPARE(form_->sedtFrames->minimum(), -10000000);
-    QCOMPARE(form_->sedtFrames->maximum(), 10000000);
-    QCOMPARE(form_->sedtFrames->singleStep(), 10);
+    QCOMPARE(form_->sedtFrames->MinValue(), -10000000);
+    QCOMPARE(form_->sedtFrames->MaxValue(), 10000000);
+    QCOMPARE(form_->sedtFrames->Increment(), 10);
     QCOMPARE(form_->pnlTop->palette().color(QPalette::Window), QColor(Qt::white));
     QVERIFY(form_->lblTitle->font().bold());
     QVERIFY(form_->lblInfo->wordWrap());
@@ -236,7 +235,7 @@ class MainWindowTest : public QObject {
     if (!content.isNull()) WriteBytes(in_dir(original), content);
     form_->edtOpen->setText(in_dir(original));
     form_->edtSave->setText(in_dir(newPath));
-    form_->sedtFrames->setValue(offset);
+    form_->sedtFrames->SetValue(offset);
 
     QTest::mouseClick(command == "check" ? form_->btnCheck : form_->btnGenerate, Qt::LeftButton);
 
@@ -249,7 +248,7 @@ class MainWindowTest : public QObject {
     // Whatever the outcome, the fields show what they showed.
     QCOMPARE(form_->edtOpen->text(), in_dir(original));
     QCOMPARE(form_->edtSave->text(), in_dir(newPath));
-    QCOMPARE(form_->sedtFrames->value(), offset);
+    QCOMPARE(form_->sedtFrames->Value(), offset);
   }
 
   // Paths go to the core exactly as the fields show them: a relative one is
@@ -260,7 +259,7 @@ class MainWindowTest : public QObject {
     WriteBytes(dir_.path() + "/ orig.sub", "{1}{2}x\r\n");
     form_->edtOpen->setText(QStringLiteral(" orig.sub"));
     form_->edtSave->setText(QStringLiteral("new.sub "));
-    form_->sedtFrames->setValue(5);
+    form_->sedtFrames->SetValue(5);
     form_->btnGenerate->click();
     QDir::setCurrent(previous);
     QCOMPARE(presenter_->messages, QList<QString>{QStringLiteral("new.sub  generated")});
@@ -271,12 +270,12 @@ class MainWindowTest : public QObject {
   void failureLeavesWindowUsable() {
     form_->edtOpen->setText(dir_.path() + "/gone.sub");
     form_->edtSave->setText(dir_.path() + "/new.sub");
-    form_->sedtFrames->setValue(30);
+    form_->sedtFrames->SetValue(30);
     QTest::mouseClick(form_->btnGenerate, Qt::LeftButton);
     QCOMPARE(presenter_->errors, QList<QString>{QStringLiteral("File not found.")});
     QVERIFY(form_->isVisible());
     QCOMPARE(form_->edtOpen->text(), dir_.path() + "/gone.sub");
-    QCOMPARE(form_->sedtFrames->value(), 30);
+    QCOMPARE(form_->sedtFrames->Value(), 30);
 
     WriteBytes(dir_.path() + "/gone.sub", "{1}{2}back\r\n");
     QTest::mouseClick(form_->btnGenerate, Qt::LeftButton);
