@@ -49,16 +49,64 @@ bool LineReader::Fill() {
     }
     buffer_offset_ += begin_;
     scanned_ -= begin_;
+    if (stop_at_ != kNone) stop_at_ -= begin_;
+    if (lone_cr_ != kNone) lone_cr_ -= begin_;
+    cr_checked_ = cr_checked_ > begin_ ? cr_checked_ - begin_ : 0;
     end_ = tail;
     begin_ = 0;
   }
   std::size_t got = sys::Read(file_, buffer_.get() + end_, block_size_);
   if (got == 0) {
     end_of_file_ = true;
+    // Nothing follows a CR at the very end, so it is a lone one.
+    if (lone_cr_ == kNone && end_ > begin_ && buffer_[end_ - 1] == '\r') lone_cr_ = end_ - 1;
     return false;
   }
+  std::size_t from = end_;
   end_ += got;
+  ScanNewBytes(from);
   return true;
+}
+
+// Looks at the bytes from index from on for what ends the input and for
+// CRs that are not part of a CR LF, so that the common line needs neither.
+void LineReader::ScanNewBytes(std::size_t from) {
+  if (stop_at_ == kNone) {
+    for (std::uint64_t at = (buffer_offset_ + from + kPiece - 1) / kPiece * kPiece;
+         at < buffer_offset_ + end_; at += kPiece) {
+      std::size_t i = static_cast<std::size_t>(at - buffer_offset_);
+      if (buffer_[i] == kCtrlZ) {
+        stop_at_ = i;
+        break;
+      }
+    }
+  }
+  if (lone_cr_ == kNone) FindLoneCr(cr_checked_);
+}
+
+// Finds the first CR from index from on that is not followed by LF. The last
+// byte held waits for the byte after it.
+void LineReader::FindLoneCr(std::size_t from) {
+  const char* data = buffer_.get();
+  const std::size_t to = end_ == 0 ? 0 : end_ - 1;
+  // Chunks without a branch per byte, which the compiler turns into vector
+  // code; only a chunk that holds a lone CR is searched byte by byte.
+  constexpr std::size_t kChunk = 256;
+  std::size_t i = from;
+  for (; i + kChunk <= to; i += kChunk) {
+    unsigned char lone = 0;
+    for (std::size_t j = i; j < i + kChunk; ++j)
+      lone |= static_cast<unsigned char>((data[j] == '\r') & (data[j + 1] != '\n'));
+    if (lone) break;
+  }
+  for (; i < to; ++i) {
+    if (data[i] == '\r' && data[i + 1] != '\n') {
+      lone_cr_ = i;
+      cr_checked_ = i + 1;
+      return;
+    }
+  }
+  cr_checked_ = std::max(from, to);
 }
 
 bool LineReader::AtEnd() {
@@ -72,35 +120,38 @@ std::string_view LineReader::ReadLine() {
   if (AtEnd()) return {};
   for (;;) {
     char* data = buffer_.get();
-    const char* lf = static_cast<const char*>(std::memchr(data + scanned_, '\n', end_ - scanned_));
-    std::size_t limit = lf ? static_cast<std::size_t>(lf - data) : end_;
     // A Ctrl-Z that begins a 128-byte piece ends the line and the input.
-    std::uint64_t from = buffer_offset_ + scanned_;
-    for (std::uint64_t at = (from + kPiece - 1) / kPiece * kPiece; at < buffer_offset_ + limit; at += kPiece) {
-      std::size_t i = static_cast<std::size_t>(at - buffer_offset_);
-      if (data[i] == kCtrlZ) {
-        stopped_ = true;
-        return Finish(i, i);
-      }
+    std::size_t until = std::min(end_, stop_at_);
+    const char* lf = static_cast<const char*>(std::memchr(data + scanned_, '\n', until - scanned_));
+    if (lf) {
+      std::size_t at = static_cast<std::size_t>(lf - data);
+      return Finish(at, at + 1);
     }
-    if (lf) return Finish(limit, limit + 1);
+    if (stop_at_ != kNone) {
+      stopped_ = true;
+      return Finish(stop_at_, stop_at_);
+    }
     scanned_ = end_;
     if (!Fill()) return Finish(end_, end_);
   }
 }
 
-// The line from begin_ to end with its carriage returns dropped (in place:
-// those bytes are never looked at again); the next line starts at next.
+// The line from begin_ to end with its carriage returns dropped; the next
+// line starts at next.
 std::string_view LineReader::Finish(std::size_t end, std::size_t next) {
   char* line = buffer_.get() + begin_;
   std::size_t size = end - begin_;
   begin_ = scanned_ = next;
-  char* cr = static_cast<char*>(std::memchr(line, '\r', size));
-  if (cr == nullptr) return {line, size};
-  // Mostly the CR of a CR LF pair, the line's last byte.
-  char* out = cr;
-  for (const char* in = cr; in != line + size; ++in)
+  if (lone_cr_ >= end) {  // no CR but the one of a CR LF, the line's last byte
+    if (size != 0 && line[size - 1] == '\r') --size;
+    return {line, size};
+  }
+  // Dropped in place: those bytes are never looked at again.
+  char* out = line;
+  for (const char* in = line; in != line + size; ++in)
     if (*in != '\r') *out++ = *in;
+  lone_cr_ = kNone;
+  FindLoneCr(next);
   return {line, static_cast<std::size_t>(out - line)};
 }
 

@@ -42,7 +42,10 @@ class LineReader {
   std::uint64_t FileSize() const noexcept { return file_size_; }
 
  private:
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   bool Fill();  // reads one more block; false at the end of the file
+  void ScanNewBytes(std::size_t from);
+  void FindLoneCr(std::size_t from);
   std::string_view Finish(std::size_t end, std::size_t next);
 
   sys::Handle file_;
@@ -55,6 +58,10 @@ class LineReader {
   std::size_t scanned_ = 0;        // how far the next line has been searched
   std::size_t end_ = 0;            // bytes held in the buffer
   std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
+  // Found once per block rather than per line, as buffer indices or npos:
+  std::size_t stop_at_ = kNone;    // the first Ctrl-Z that begins a 128-byte piece
+  std::size_t lone_cr_ = kNone;    // the first unread CR not followed by LF
+  std::size_t cr_checked_ = 0;     // where the search for lone_cr_ goes on
   bool end_of_file_ = false;
   bool stopped_ = false;           // a Ctrl-Z ended the input
 };
