@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -125,35 +126,44 @@ TEST(FullFileSystem, GenerateKeepsThePartialNewFileAndWritesNoReport) {
   EXPECT_EQ(dir.Read("film.sub"), o.text);
 }
 
-// Opens descriptors until the lowered limit is reached, then frees spare of them.
-bool UseUpDescriptors(int spare) {
-  const rlimit limit{64, 64};
-  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
-  std::vector<int> held;
-  for (int fd; (fd = dup(STDERR_FILENO)) >= 0;) held.push_back(fd);
-  if (errno != EMFILE || static_cast<int>(held.size()) < spare) return false;
-  for (int i = 0; i < spare; ++i) {
-    close(held.back());
-    held.pop_back();
-  }
-  return true;
+// Runs a command in a child whose descriptor table is full but for spare
+// free ones. What it did is described only once the descriptors are given
+// back: the sanitizers need a free one to check a call on the exception.
+std::string WithDescriptorsUsedUp(int spare, const std::function<Outcome()>& command) {
+  return test::InChild([&] {
+    const rlimit limit{64, 64};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return std::string("setrlimit failed");
+    std::vector<int> held;
+    for (int fd; (fd = dup(STDERR_FILENO)) >= 0;) held.push_back(fd);
+    if (errno != EMFILE || static_cast<int>(held.size()) < spare) return std::string("cannot use up the descriptors");
+    for (int i = 0; i < spare; ++i) {
+      close(held.back());
+      held.pop_back();
+    }
+    Outcome outcome;
+    std::exception_ptr thrown;
+    try {
+      outcome = command();
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    for (int fd : held) close(fd);
+    return test::OutcomeText([&] {
+      if (thrown) std::rethrow_exception(thrown);
+      return outcome;
+    });
+  });
 }
 
 TEST(DescriptorLimit, OpeningTheOriginalFailsWithTooManyOpenFiles) {
   test::TempDir dir;
   const std::string original = dir.Write("film.sub", "bad\r\n");
-  for (bool generate : {false, true}) {
-    SCOPED_TRACE(generate ? "Generate" : "CheckIntegrity");
-    EXPECT_EQ(test::InChild([&] {
-                if (!UseUpDescriptors(0)) return std::string("cannot use up the descriptors");
-                return test::OutcomeText([&] {
-                  return generate ? Generate(original, dir.Path("new.sub"), 25)
-                                  : CheckIntegrity(original, dir.Path("new.sub"));
-                });
-              }),
-              "failure: Too many open files (code 4)");
-    EXPECT_EQ(test::FolderNames(dir.path()), Names{"film.sub"});
-  }
+  const std::string new_path = dir.Path("new.sub");
+  EXPECT_EQ(WithDescriptorsUsedUp(0, [&] { return CheckIntegrity(original, new_path); }),
+            "failure: Too many open files (code 4)");
+  EXPECT_EQ(WithDescriptorsUsedUp(0, [&] { return Generate(original, new_path, 25); }),
+            "failure: Too many open files (code 4)");
+  EXPECT_EQ(test::FolderNames(dir.path()), Names{"film.sub"});
 }
 
 // With one descriptor left the reader opens, and the save cannot create.
@@ -161,15 +171,9 @@ TEST(DescriptorLimit, CreatingTheNewFileFailsWithCannotCreate) {
   test::TempDir dir;
   const std::string original = dir.Write("film.sub", "{1}{2}a\r\nbad\r\n");
   const std::string new_path = dir.Path("new.sub");
-  EXPECT_EQ(test::InChild([&] {
-              if (!UseUpDescriptors(1)) return std::string("cannot use up the descriptors");
-              return test::OutcomeText([&] { return Generate(original, new_path, 25); });
-            }),
+  EXPECT_EQ(WithDescriptorsUsedUp(1, [&] { return Generate(original, new_path, 25); }),
             "failure: Cannot create file " + new_path);
-  EXPECT_EQ(test::InChild([&] {
-              if (!UseUpDescriptors(1)) return std::string("cannot use up the descriptors");
-              return test::OutcomeText([&] { return CheckIntegrity(original, new_path); });
-            }),
+  EXPECT_EQ(WithDescriptorsUsedUp(1, [&] { return CheckIntegrity(original, new_path); }),
             "failure: Cannot create file " + dir.Path("krel_err.txt"));
   EXPECT_EQ(test::FolderNames(dir.path()), Names{"film.sub"});
 }

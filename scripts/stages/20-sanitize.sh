@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Every test, the window's included, built with clang under AddressSanitizer
+# and UndefinedBehaviorSanitizer; the first report fails the stage.
+set -euo pipefail
+build=build/ci-sanitize
+CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKREL_WERROR=ON -DKREL_SANITIZE=ON
+cmake --build "$build" -j "${KREL_JOBS:-2}"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir "$build" --output-on-failure -j "${KREL_JOBS:-2}" --label-exclude slow
