@@ -3,6 +3,8 @@
 // Generate gets by mouse and by keyboard.
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -236,6 +238,32 @@ class KeyboardTest : public QObject {
     QCOMPARE(result.readAll(), written);
     QCOMPARE(form_->sedtFrames->text(), fieldAfter);
     QCOMPARE(presenter_->beeps, 0);
+  }
+
+  // The error box takes the focus for a while; that is not leaving the
+  // field, so its text is not clamped, and the focus comes back to it.
+  void errorBoxIsNotLeavingTheField() {
+    struct RealErrorBox : krel::test::RecordingPresenter {
+      void ErrorBox(const QString& text) override {
+        errors << text;
+        QTimer::singleShot(0, [] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            QTest::keyClick(box, Qt::Key_Return);
+          }
+        });
+        krel::ui::Presenter::ErrorBox(text);
+      }
+    };
+    presenter_.reset();
+    RealErrorBox presenter;
+    form_->edtOpen->setText(dir_.path() + "/gone.sub");
+    form_->edtSave->setText(dir_.path() + "/new.sub");
+    FocusOn("sedtFrames");
+    form_->sedtFrames->setText(QStringLiteral("20000000"));
+    QTest::keyClick(form_->sedtFrames, Qt::Key_Return);
+    QCOMPARE(presenter.errors, QList<QString>{QStringLiteral("File not found.")});
+    QTRY_COMPARE(Focus(), QStringLiteral("sedtFrames"));
+    QCOMPARE(form_->sedtFrames->text(), QStringLiteral("20000000"));
   }
 
  private:
