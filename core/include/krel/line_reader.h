@@ -20,7 +20,10 @@ namespace krel {
 // until Close() or the destructor.
 class LineReader {
  public:
-  static constexpr std::size_t kDefaultBlockSize = std::size_t{256} << 10;
+  // 64 KiB: in bench/ reading lines through 16 KiB to 1 MiB blocks ran alike
+  // and a plain read() was fastest at 64 to 256 KiB; the smaller buffer takes
+  // fewer fresh pages, which is what a 1 MB run pays for.
+  static constexpr std::size_t kDefaultBlockSize = std::size_t{64} << 10;
 
   // Opens the file; throws EInOutError when it cannot be opened for reading.
   explicit LineReader(const std::string& path, std::size_t block_size = kDefaultBlockSize);
