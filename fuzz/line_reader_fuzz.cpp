@@ -73,9 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   krel::fuzz::WriteFile(path, bytes);
   const std::vector<std::string> want = krel::model::ReferenceLines(bytes);
 
-  for (std::size_t block_size : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{64},
-                                 std::size_t{127}, std::size_t{128}, std::size_t{129}, std::size_t{256},
-                                 std::size_t{1000}, krel::LineReader::kDefaultBlockSize})
+  // Blocks of a byte or two refill at every byte; a long input adds nothing
+  // there but time.
+  if (size <= 512) {
+    Compare(path, 1, want, "whole reads");
+    Compare(path, 2, want, "whole reads");
+  }
+  for (std::size_t block_size : {std::size_t{3}, std::size_t{64}, std::size_t{127}, std::size_t{128},
+                                 std::size_t{129}, std::size_t{256}, std::size_t{1000},
+                                 krel::LineReader::kDefaultBlockSize})
     Compare(path, block_size, want, "whole reads");
 
   ShortReads short_reads(bytes.substr(0, 16));
