@@ -17,7 +17,7 @@
 #include "FileDialog.h"
 #include "MainU.h"
 #include "SpinEdit.h"
-#include "seams.h"
+#include "window_under_test.h"
 
 using krel::ui::FileDialogKind;
 
@@ -27,16 +27,15 @@ class FileDialogsTest : public QObject {
  private slots:
   void init() {
     previous_dir_ = QDir::currentPath();
-    presenter_ = std::make_unique<krel::test::RecordingPresenter>();
-    dialogs_ = std::make_unique<krel::test::ScriptedFileDialogs>();
-    form_ = std::make_unique<TfmMain>();
+    window_ = std::make_unique<krel::test::WindowUnderTest>();
+    form_ = &window_->form;
+    presenter_ = &window_->presenter;
+    dialogs_ = &window_->dialogs;
     form_->show();
     QVERIFY(dir_.isValid());
   }
   void cleanup() {
-    form_.reset();
-    dialogs_.reset();
-    presenter_.reset();
+    window_.reset();
     QDir::setCurrent(previous_dir_);
   }
 
@@ -154,7 +153,7 @@ class FileDialogsTest : public QObject {
   // the save dialog appends ".sub" without asking about an existing file,
   // and no settings file appears in the test's home.
   void qtDialogAnswersAndStoresNothing() {
-    dialogs_.reset();  // the real dialogs from here on
+    krel::ui::SetFileDialogRunner(nullptr);  // the real dialogs from here on
     QDir config(qEnvironmentVariable("XDG_CONFIG_HOME"));
     QVERIFY(config.exists());
     config.removeRecursively();
@@ -174,7 +173,6 @@ class FileDialogsTest : public QObject {
     QCOMPARE(seen_title_, QStringLiteral("New subtitle file"));
     QVERIFY(!QApplication::activeModalWidget());  // no overwrite question is left up
 
-    form_.reset();  // the dialogs' owner goes too, as at the program's end
     QDirIterator written(config.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                          QDirIterator::Subdirectories);
     QVERIFY2(!written.hasNext(), qPrintable("written: " + written.next()));
@@ -200,9 +198,10 @@ class FileDialogsTest : public QObject {
   QString previous_dir_;
   QString seen_title_;
   QTemporaryDir dir_;
-  std::unique_ptr<krel::test::RecordingPresenter> presenter_;
-  std::unique_ptr<krel::test::ScriptedFileDialogs> dialogs_;
-  std::unique_ptr<TfmMain> form_;
+  std::unique_ptr<krel::test::WindowUnderTest> window_;
+  TfmMain* form_ = nullptr;
+  krel::test::RecordingPresenter* presenter_ = nullptr;
+  krel::test::ScriptedFileDialogs* dialogs_ = nullptr;
 };
 
 QTEST_MAIN(FileDialogsTest)

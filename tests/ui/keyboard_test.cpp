@@ -15,7 +15,7 @@
 #include "Controls.h"
 #include "MainU.h"
 #include "SpinEdit.h"
-#include "seams.h"
+#include "window_under_test.h"
 
 Q_DECLARE_METATYPE(Qt::Key)
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
@@ -25,12 +25,13 @@ class KeyboardTest : public QObject {
 
  private slots:
   void init() {
-    presenter_ = std::make_unique<krel::test::RecordingPresenter>();
-    dialogs_ = std::make_unique<krel::test::ScriptedFileDialogs>();
-    form_ = std::make_unique<TfmMain>();
+    window_ = std::make_unique<krel::test::WindowUnderTest>();
+    form_ = &window_->form;
+    presenter_ = &window_->presenter;
+    dialogs_ = &window_->dialogs;
     form_->show();
     form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    QVERIFY(QTest::qWaitForWindowActive(form_));
     pressed_.clear();
     for (QPushButton* button : form_->findChildren<QPushButton*>()) {
       connect(button, &QPushButton::clicked, this,
@@ -38,9 +39,7 @@ class KeyboardTest : public QObject {
     }
   }
   void cleanup() {
-    form_.reset();
-    dialogs_.reset();
-    presenter_.reset();
+    window_.reset();
   }
 
   void firstFocusIsOpen() {
@@ -254,7 +253,6 @@ class KeyboardTest : public QObject {
         krel::ui::Presenter::ErrorBox(text);
       }
     };
-    presenter_.reset();
     RealErrorBox presenter;
     form_->edtOpen->setText(dir_.path() + "/gone.sub");
     form_->edtSave->setText(dir_.path() + "/new.sub");
@@ -280,9 +278,10 @@ class KeyboardTest : public QObject {
 
   QTemporaryDir dir_;
   QStringList pressed_;
-  std::unique_ptr<krel::test::RecordingPresenter> presenter_;
-  std::unique_ptr<krel::test::ScriptedFileDialogs> dialogs_;
-  std::unique_ptr<TfmMain> form_;
+  std::unique_ptr<krel::test::WindowUnderTest> window_;
+  TfmMain* form_ = nullptr;
+  krel::test::RecordingPresenter* presenter_ = nullptr;
+  krel::test::ScriptedFileDialogs* dialogs_ = nullptr;
 };
 
 QTEST_MAIN(KeyboardTest)

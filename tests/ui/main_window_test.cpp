@@ -14,7 +14,7 @@
 #include "Controls.h"
 #include "MainU.h"
 #include "SpinEdit.h"
-#include "seams.h"
+#include "window_under_test.h"
 
 namespace {
 
@@ -45,17 +45,16 @@ class MainWindowTest : public QObject {
 
  private slots:
   void init() {
-    presenter_ = std::make_unique<krel::test::RecordingPresenter>();
-    dialogs_ = std::make_unique<krel::test::ScriptedFileDialogs>();
-    form_ = std::make_unique<TfmMain>();
+    window_ = std::make_unique<krel::test::WindowUnderTest>();
+    form_ = &window_->form;
+    presenter_ = &window_->presenter;
+    dialogs_ = &window_->dialogs;
     form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
     QVERIFY(dir_.isValid());
   }
   void cleanup() {
-    form_.reset();
-    dialogs_.reset();
-    presenter_.reset();
+    window_.reset();
   }
 
   void layout_data() {
@@ -116,7 +115,7 @@ class MainWindowTest : public QObject {
   void window() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Krel"));
     QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Krel"));
-    QCOMPARE(fmMain, form_.get());
+    QCOMPARE(fmMain, form_);
     QCOMPARE(form_->size(), QSize(389, 368));
     QCOMPARE(form_->minimumSize(), form_->maximumSize());  // cannot be resized
     const Qt::WindowFlags flags = form_->windowFlags();
@@ -291,9 +290,10 @@ class MainWindowTest : public QObject {
 
  private:
   QTemporaryDir dir_;
-  std::unique_ptr<krel::test::RecordingPresenter> presenter_;
-  std::unique_ptr<krel::test::ScriptedFileDialogs> dialogs_;
-  std::unique_ptr<TfmMain> form_;
+  std::unique_ptr<krel::test::WindowUnderTest> window_;
+  TfmMain* form_ = nullptr;
+  krel::test::RecordingPresenter* presenter_ = nullptr;
+  krel::test::ScriptedFileDialogs* dialogs_ = nullptr;
 };
 
 QTEST_MAIN(MainWindowTest)
