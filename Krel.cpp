@@ -20,6 +20,8 @@ int main(int, char** argv) {
   int argc = 1;
   char* args[] = {argv && argv[0] ? argv[0] : program_name, nullptr};
   krel::ui::Application application(argc, args);
+  // Ties the window to its desktop entry, so Wayland shows the entry's icon.
+  krel::ui::Application::setDesktopFileName(QStringLiteral("krel"));
   TfmMain form;
   form.show();
   krel::ui::Application::exec();
