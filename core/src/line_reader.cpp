@@ -10,6 +10,19 @@ namespace {
 constexpr char kCtrlZ = '\x1A';
 constexpr std::uint64_t kPiece = 128;  // the 128-byte pieces of the Ctrl-Z rule
 
+// 256 bytes ran fastest of 64, 256 and 1024 on a 100 MB check.
+constexpr std::size_t kChunk = 256;
+
+// Whether a CR in chunk[0..kChunk) is followed by a byte other than LF; reads
+// one byte past the chunk. A fixed count and no branch per byte, so that the
+// compiler turns it into vector code, at -O2 too.
+bool ChunkHasLoneCr(const char* chunk) noexcept {
+  unsigned char lone = 0;
+  for (std::size_t j = 0; j < kChunk; ++j)
+    lone |= static_cast<unsigned char>((chunk[j] == '\r') & (chunk[j + 1] != '\n'));
+  return lone != 0;
+}
+
 }  // namespace
 
 LineReader::LineReader(const std::string& path, std::size_t block_size)
@@ -89,16 +102,9 @@ void LineReader::ScanNewBytes(std::size_t from) {
 void LineReader::FindLoneCr(std::size_t from) {
   const char* data = buffer_.get();
   const std::size_t to = end_ == 0 ? 0 : end_ - 1;
-  // Chunks without a branch per byte, which the compiler turns into vector
-  // code; only a chunk that holds a lone CR is searched byte by byte.
-  constexpr std::size_t kChunk = 256;
+  // Chunks first; only a chunk that holds a lone CR is searched byte by byte.
   std::size_t i = from;
-  for (; i + kChunk <= to; i += kChunk) {
-    unsigned char lone = 0;
-    for (std::size_t j = i; j < i + kChunk; ++j)
-      lone |= static_cast<unsigned char>((data[j] == '\r') & (data[j + 1] != '\n'));
-    if (lone) break;
-  }
+  while (i + kChunk <= to && !ChunkHasLoneCr(data + i)) i += kChunk;
   for (; i < to; ++i) {
     if (data[i] == '\r' && data[i + 1] != '\n') {
       lone_cr_ = i;
