@@ -1,10 +1,33 @@
-// Decimal writing of integers, without the locale machinery of the C library.
+// Decimal digits read and written without the locale machinery of the C library.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace krel::detail {
+
+// The high bit of each byte of an 8-byte word that is not '0' to '9'. Every
+// per-byte sum stays below 0x100, so no carry crosses into the next byte.
+constexpr std::uint64_t NonDigits(std::uint64_t word) noexcept {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+  std::uint64_t low = word & ~kHighBits;
+  std::uint64_t above_nine = low + 0x4646464646464646u;  // high bit set past '9'
+  std::uint64_t from_zero = low + 0x5050505050505050u;   // high bit set from '0'
+  return (above_nine | ~from_zero | word) & kHighBits;
+}
+
+// The value of the first count (1 to 7) bytes of a little-endian word, all
+// digits, in three multiplications instead of a loop with a branch per digit.
+constexpr std::uint32_t LeadingDigitsValue(std::uint64_t word, unsigned count) noexcept {
+  // The shift drops the bytes after the digits and puts zeros in front,
+  // which count as leading zeros.
+  std::uint64_t v = word << (64 - 8 * count);
+  v = (v & 0x0F0F0F0F0F0F0F0Fu) * 2561 >> 8;
+  v = (v & 0x00FF00FF00FF00FFu) * 6553601 >> 16;
+  return static_cast<std::uint32_t>((v & 0x0000FFFF0000FFFFu) * 42949672960001u >> 32);
+}
 
 // Room for any int64 in decimal, sign included.
 constexpr std::size_t kMaxDecimal = 20;
@@ -25,6 +48,44 @@ inline char* WriteDecimal(char* out, std::int64_t v) noexcept {
   } while (u != 0);
   while (d != digits + kMaxDecimal) *out++ = *d++;
   return out;
+}
+
+// "00", "01", ... "99" in a row.
+inline constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// Room that WriteDecimalWide may store into, whatever the number.
+constexpr std::size_t kWideDecimalRoom = 17;
+
+// Writes v as WriteDecimal does, with no branch per digit, for the two
+// numbers of every shifted line. It stores kWideDecimalRoom bytes at out;
+// those past the returned end are left for the caller to overwrite.
+inline char* WriteDecimalWide(char* out, std::int32_t v) noexcept {
+  std::uint32_t u = static_cast<std::uint32_t>(v);
+  if (v < 0) u = ~u + 1;
+  *out = '-';
+  out += v < 0;
+  // The ten digits of u in digits[6..15], two at a time.
+  char digits[32] = {};
+  const std::uint32_t top = u / 100000000, rest = u % 100000000;
+  const std::uint32_t upper = rest / 10000, lower = rest % 10000;
+  std::memcpy(digits + 6, &kDigitPairs[2 * top], 2);
+  std::memcpy(digits + 8, &kDigitPairs[2 * (upper / 100)], 2);
+  std::memcpy(digits + 10, &kDigitPairs[2 * (upper % 100)], 2);
+  std::memcpy(digits + 12, &kDigitPairs[2 * (lower / 100)], 2);
+  std::memcpy(digits + 14, &kDigitPairs[2 * (lower % 100)], 2);
+  constexpr std::uint32_t kPowers[] = {10, 100, 1000, 10000, 100000, 1000000,
+                                       10000000, 100000000, 1000000000};
+  std::size_t length = 1;
+  for (std::uint32_t power : kPowers) length += u >= power;
+  std::memcpy(out, digits + 16 - length, 16);
+  return out + length;
 }
 
 inline std::string Decimal(std::int64_t v) {

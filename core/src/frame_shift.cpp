@@ -2,6 +2,7 @@
 #include "krel/frame_shift.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "decimal.h"
@@ -50,6 +51,37 @@ std::int32_t FrameValue(std::string_view text) noexcept {
   return value > 2147483647u ? -1 : static_cast<std::int32_t>(value);
 }
 
+// One frame group of at most seven digits from pos, read as one 8-byte word:
+// its value (-1 when empty) and the index of the byte after its digits.
+// False when the group is longer or the line ends within those 8 bytes.
+bool ReadShortGroup(std::string_view line, std::size_t pos, std::int32_t& value,
+                    std::size_t& after) noexcept {
+  if constexpr (std::endian::native != std::endian::little) return false;
+  if (line.size() < pos + 8) return false;
+  std::uint64_t word;
+  std::memcpy(&word, line.data() + pos, 8);
+  std::uint64_t stops = detail::NonDigits(word);
+  if (stops == 0) return false;
+  auto digits = static_cast<unsigned>(std::countr_zero(stops)) / 8;
+  after = pos + digits;
+  value = digits == 0 ? -1 : static_cast<std::int32_t>(detail::LeadingDigitsValue(word, digits));
+  return true;
+}
+
+// Both values of the ordinary line {D1}{D2}T with short groups, and T,
+// without a branch per digit; false for every other line. Such a line
+// splits as SplitFrames splits it, and its numbers are too short to count
+// as -1 for their size.
+bool ReadOrdinary(std::string_view line, std::int32_t& start, std::int32_t& end,
+                  std::string_view& rest) noexcept {
+  std::size_t first, second;
+  if (!ReadShortGroup(line, 1, start, first)) return false;
+  if (line.size() < first + 2 || line[first] != '}' || line[first + 1] != '{') return false;
+  if (!ReadShortGroup(line, first + 2, end, second) || line[second] != '}') return false;
+  rest = line.substr(second + 1);
+  return true;
+}
+
 // Adds in 32-bit two's complement: the sum wraps around instead of overflowing.
 std::int32_t Shifted(std::int32_t frame, std::int32_t offset) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(frame) + static_cast<std::uint32_t>(offset));
@@ -58,20 +90,28 @@ std::int32_t Shifted(std::int32_t frame, std::int32_t offset) noexcept {
 // The least that the output list reserves: one huge page.
 constexpr std::size_t kSmallestOutput = std::size_t{2} << 20;
 
-// Room for "{", a number, "}{", a number and "}".
-constexpr std::size_t kFramesRoom = 5 + 2 * 11;
+// Room for "{", a number, "}{", a number and "}", and for what the wide
+// decimal writer stores past its number.
+constexpr std::size_t kFramesRoom = 5 + 2 * 11 + detail::kWideDecimalRoom;
 
 std::size_t WriteShifted(char* out, std::string_view line, std::int32_t offset) noexcept {
-  FrameParts parts = SplitFrames(line);
+  std::int32_t start, end;
+  std::string_view rest;
+  if (!ReadOrdinary(line, start, end, rest)) {
+    FrameParts parts = SplitFrames(line);
+    start = FrameValue(parts.start);
+    end = FrameValue(parts.end);
+    rest = parts.rest;
+  }
   char* p = out;
   *p++ = '{';
-  p = detail::WriteDecimal(p, Shifted(FrameValue(parts.start), offset));
+  p = detail::WriteDecimalWide(p, Shifted(start, offset));
   *p++ = '}';
   *p++ = '{';
-  p = detail::WriteDecimal(p, Shifted(FrameValue(parts.end), offset));
+  p = detail::WriteDecimalWide(p, Shifted(end, offset));
   *p++ = '}';
-  if (!parts.rest.empty()) std::memcpy(p, parts.rest.data(), parts.rest.size());
-  return static_cast<std::size_t>(p - out) + parts.rest.size();
+  if (!rest.empty()) std::memcpy(p, rest.data(), rest.size());
+  return static_cast<std::size_t>(p - out) + rest.size();
 }
 
 }  // namespace

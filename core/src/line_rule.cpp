@@ -6,22 +6,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "decimal.h"
+
 namespace krel {
 namespace {
 
 constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Fu;
-
-// The high bit of each byte of word that is not '0' to '9'; no carry crosses
-// a byte, since every sum stays below 0x100.
-constexpr std::uint64_t NonDigits(std::uint64_t word) noexcept {
-  std::uint64_t low = word & kLowBits;
-  std::uint64_t above_nine = low + 0x4646464646464646u;  // high bit set past '9'
-  std::uint64_t from_zero = low + 0x5050505050505050u;   // high bit set from '0'
-  return (above_nine | ~from_zero | word) & kHighBits;
-}
 
 // Scans a frame group's digits from pos: the index of its closing brace, the
 // size of s when the digits run to the end, or npos for any other byte.
@@ -31,7 +21,7 @@ std::size_t GroupEnd(std::string_view s, std::size_t pos) noexcept {
     for (; pos + 8 <= s.size(); pos += 8) {
       std::uint64_t word;
       std::memcpy(&word, s.data() + pos, 8);
-      if (std::uint64_t stops = NonDigits(word)) {
+      if (std::uint64_t stops = detail::NonDigits(word)) {
         pos += static_cast<std::size_t>(std::countr_zero(stops)) / 8;  // the first non-digit
         return s[pos] == '}' ? pos : std::string_view::npos;
       }
