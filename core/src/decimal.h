@@ -18,7 +18,7 @@ constexpr std::uint64_t NonDigits(std::uint64_t word) noexcept {
   return (above_nine | ~from_zero | word) & kHighBits;
 }
 
-// The value of the first count (1 to 7) bytes of a little-endian word, all
+// The value of the first count (1 to 8) bytes of a little-endian word, all
 // digits, in three multiplications instead of a loop with a branch per digit.
 constexpr std::uint32_t LeadingDigitsValue(std::uint64_t word, unsigned count) noexcept {
   // The shift drops the bytes after the digits and puts zeros in front,

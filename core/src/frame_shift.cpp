@@ -51,18 +51,21 @@ std::int32_t FrameValue(std::string_view text) noexcept {
   return value > 2147483647u ? -1 : static_cast<std::int32_t>(value);
 }
 
-// One frame group of at most seven digits from pos, read as one 8-byte word:
+// One frame group of at most eight digits from pos, read as one 8-byte word:
 // its value (-1 when empty) and the index of the byte after its digits.
-// False when the group is longer or the line ends within those 8 bytes.
+// False when the group is longer or the line ends within those 9 bytes.
 bool ReadShortGroup(std::string_view line, std::size_t pos, std::int32_t& value,
                     std::size_t& after) noexcept {
   if constexpr (std::endian::native != std::endian::little) return false;
-  if (line.size() < pos + 8) return false;
+  if (line.size() < pos + 9) return false;
   std::uint64_t word;
   std::memcpy(&word, line.data() + pos, 8);
   std::uint64_t stops = detail::NonDigits(word);
-  if (stops == 0) return false;
-  auto digits = static_cast<unsigned>(std::countr_zero(stops)) / 8;
+  unsigned digits = 8;
+  if (stops != 0)
+    digits = static_cast<unsigned>(std::countr_zero(stops)) / 8;
+  else if (line[pos + 8] >= '0' && line[pos + 8] <= '9')
+    return false;
   after = pos + digits;
   value = digits == 0 ? -1 : static_cast<std::int32_t>(detail::LeadingDigitsValue(word, digits));
   return true;
