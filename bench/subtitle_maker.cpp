@@ -16,8 +16,9 @@ constexpr std::array<std::string_view, 24> kWords = {
     "\xBFQu\xE9", "M\xFCnchen", "Stra\xDF" "e", "a\xF1o", "over", "there", "now", "please"};
 constexpr std::array<std::string_view, 4> kTags = {"{y:i}", "{y:b}", "{y:u}", "{c:$0000FF}"};
 
-// Frames start over past this, as in files that join many films.
-constexpr std::int64_t kFrameWrap = 100'000'000;
+// Frames start over past this, about eleven hours at 25 frames a second, as
+// in files that join many films.
+constexpr std::int64_t kFrameWrap = 1'000'000;
 
 void AppendNumber(std::string& out, std::int64_t n) { out += std::to_string(n); }
 
