@@ -64,13 +64,11 @@ std::string Names(const Files& files) {
 }
 
 // The folder holds exactly the named files, and the original is unchanged.
-const Files& RequireFiles(const Files& files, const std::set<std::string>& names, const Case& c,
-                          const char* command) {
+void RequireFiles(const Files& files, const std::set<std::string>& names, const Case& c, const char* command) {
   std::set<std::string> present;
   for (const auto& [name, bytes] : files) present.insert(name);
   KREL_REQUIRE(present == names, std::string(command) + " left the files" + Names(files));
   KREL_REQUIRE(files.at(c.original_name) == c.content, std::string(command) + " changed the original");
-  return files;
 }
 
 void RequireAccounted(const Case& c, std::optional<std::string_view> new_file,
@@ -91,7 +89,8 @@ void CheckIntegrityCase(const krel::fuzz::TempFolder& folder, const Case& c) {
 
   std::set<std::string> names{c.original_name};
   if (c.stale || (c.errors > 0 && !c.original_is_report)) names.insert(std::string(krel::kErrorReportName));
-  const Files files = RequireFiles(krel::fuzz::FolderContents(folder.path()), names, c, "CheckIntegrity");
+  const Files files = krel::fuzz::FolderContents(folder.path());
+  RequireFiles(files, names, c, "CheckIntegrity");
 
   if (c.errors > 0 && c.original_is_report) {
     RequireMessage(got, "failure: Cannot create file " + report_path, "CheckIntegrity");
@@ -116,7 +115,8 @@ void GenerateCase(const krel::fuzz::TempFolder& folder, const Case& c) {
   if (c.stale) names.insert(std::string(krel::kErrorReportName));
   if (saves) names.insert(c.new_name);
   if (saves && c.errors > 0 && !c.original_is_report) names.insert(std::string(krel::kErrorReportName));
-  const Files files = RequireFiles(krel::fuzz::FolderContents(folder.path()), names, c, "Generate");
+  const Files files = krel::fuzz::FolderContents(folder.path());
+  RequireFiles(files, names, c, "Generate");
 
   if (c.offset == 0) return RequireMessage(got, "refused", "Generate");
   if (same_file) return RequireMessage(got, "failure: Cannot create file " + new_path, "Generate");

@@ -2,7 +2,7 @@
 # Every test, the window's included, built with clang under AddressSanitizer
 # and UndefinedBehaviorSanitizer; the first report fails the stage.
 set -euo pipefail
-build=build/ci-sanitize
+build="${KREL_BUILD_ROOT:-build}/ci-sanitize"
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKREL_WERROR=ON -DKREL_SANITIZE=ON
 cmake --build "$build" -j "${KREL_JOBS:-2}"

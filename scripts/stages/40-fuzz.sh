@@ -3,7 +3,7 @@
 # a bounded time from its starting corpus; then the slow tests of the native
 # build (stress and the save of more than 2 GiB).
 set -euo pipefail
-build=build/ci-fuzz
+build="${KREL_BUILD_ROOT:-build}/ci-fuzz"
 seconds="${KREL_FUZZ_SECONDS:-55}"
 CC=clang-14 CXX=clang++-14 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKREL_WERROR=ON -DKREL_SANITIZE=ON -DKREL_BUILD_FUZZERS=ON -DKREL_BUILD_TESTS=OFF -DKREL_BUILD_GUI=OFF
@@ -26,7 +26,7 @@ for corpus in fuzz/corpus/*/; do
   tail -n 12 "$log"
 done
 
-native=build/ci-native
+native="${KREL_BUILD_ROOT:-build}/ci-native"  # the build of the native stage
 if [ ! -f "$native/CMakeCache.txt" ]; then
   cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKREL_WERROR=ON
 fi
