@@ -2,7 +2,8 @@
 // injector: the exact failure, what stays on disk, and that the reader is closed.
 #include <gtest/gtest.h>
 
-#include <cstdint>
+#include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -54,6 +55,13 @@ std::function<void()> GenerateCommand(const std::string& original, const std::st
   return [=] { Generate(original, new_path, 25); };
 }
 
+// How many descriptors the process holds, to see that a reader let its file go.
+std::size_t OpenDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
 // An original of two and a half blocks of the commands' reader, so it is read
 // in three reads that bring bytes and a fourth that finds the end; one line
 // in ten is malformed, so the commands would write both files.
@@ -83,6 +91,7 @@ TEST_P(FailingRead, FailsWithTheCodeWritesNothingAndClosesTheReader) {
   const std::string new_path = dir.Path("new.sub");
   auto command = fault.generate ? GenerateCommand(original, new_path) : CheckCommand(original, new_path);
 
+  const std::size_t descriptors = OpenDescriptors();
   Faults faults;
   faults.fail_read = fault.read;
   faults.read_code = fault.code;
@@ -95,6 +104,7 @@ TEST_P(FailingRead, FailsWithTheCodeWritesNothingAndClosesTheReader) {
   }
   EXPECT_EQ(faults.reads, fault.read) << "the command read on after the failure";
   EXPECT_EQ(faults.reader_closes, 1);
+  EXPECT_EQ(OpenDescriptors(), descriptors);
   EXPECT_EQ(faults.saved_closes, 0);
   EXPECT_EQ(test::FolderNames(dir.path()), Names{"film.sub"});
   EXPECT_EQ(dir.Read("film.sub"), text);
