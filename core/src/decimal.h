@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -60,31 +61,44 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// Room that WriteDecimalWide may store into, whatever the number.
-constexpr std::size_t kWideDecimalRoom = 17;
+// Room that WriteDecimalWide may store into, whatever the number: a sign,
+// two digits and one 8-byte store.
+constexpr std::size_t kWideDecimalRoom = 11;
 
 // Writes v as WriteDecimal does, with no branch per digit, for the two
-// numbers of every shifted line. It stores kWideDecimalRoom bytes at out;
+// numbers of every shifted line. It may store kWideDecimalRoom bytes at out;
 // those past the returned end are left for the caller to overwrite.
 inline char* WriteDecimalWide(char* out, std::int32_t v) noexcept {
+  if constexpr (std::endian::native != std::endian::little) return WriteDecimal(out, v);
   std::uint32_t u = static_cast<std::uint32_t>(v);
   if (v < 0) u = ~u + 1;
   *out = '-';
   out += v < 0;
-  // The ten digits of u in digits[6..15], two at a time.
-  char digits[32] = {};
+  // Each pair of digits as a 16-bit word in memory order.
+  auto pair = [](std::uint32_t n) {
+    std::uint16_t two;
+    std::memcpy(&two, &kDigitPairs[2 * n], 2);
+    return std::uint64_t{two};
+  };
+  // The last eight digits in one register: built in memory, they would be
+  // read back before the stores of their pieces could be forwarded.
   const std::uint32_t top = u / 100000000, rest = u % 100000000;
   const std::uint32_t upper = rest / 10000, lower = rest % 10000;
-  std::memcpy(digits + 6, &kDigitPairs[2 * top], 2);
-  std::memcpy(digits + 8, &kDigitPairs[2 * (upper / 100)], 2);
-  std::memcpy(digits + 10, &kDigitPairs[2 * (upper % 100)], 2);
-  std::memcpy(digits + 12, &kDigitPairs[2 * (lower / 100)], 2);
-  std::memcpy(digits + 14, &kDigitPairs[2 * (lower % 100)], 2);
+  std::uint64_t eight = pair(upper / 100) | pair(upper % 100) << 16 |
+                        pair(lower / 100) << 32 | pair(lower % 100) << 48;
   constexpr std::uint32_t kPowers[] = {10, 100, 1000, 10000, 100000, 1000000,
                                        10000000, 100000000, 1000000000};
-  std::size_t length = 1;
+  unsigned length = 1;
   for (std::uint32_t power : kPowers) length += u >= power;
-  std::memcpy(out, digits + 16 - length, 16);
+  if (length > 8) {  // nine or ten digits: the first one or two come from top
+    const std::uint64_t first = pair(top);
+    if (length == 10) *out++ = static_cast<char>(first);
+    *out++ = static_cast<char>(first >> 8);
+    std::memcpy(out, &eight, 8);
+    return out + 8;
+  }
+  eight >>= 8 * (8 - length);  // the leading zeros out
+  std::memcpy(out, &eight, 8);
   return out + length;
 }
 
