@@ -13,12 +13,22 @@ namespace {
 
 constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 
-// Scans a frame group's digits from pos: the index of its closing brace, the
-// size of s when the digits run to the end, or npos for any other byte.
-// Eight bytes at a time while they are there: most groups end in the first eight.
+// Scans a frame group's digits from pos byte by byte: the index of its
+// closing brace, the size of s when the digits run to the end, or npos for
+// any other byte.
+std::size_t GroupEndBytewise(std::string_view s, std::size_t pos) noexcept {
+  for (; pos < s.size(); ++pos) {
+    if (s[pos] == '}') return pos;
+    if (!IsDigit(s[pos])) return std::string_view::npos;
+  }
+  return s.size();
+}
+
+// The same answer; a group that ends within the 8 bytes from pos, as nearly
+// every one does, is judged from one word, without a branch per digit.
 std::size_t GroupEnd(std::string_view s, std::size_t pos) noexcept {
   if constexpr (std::endian::native == std::endian::little) {
-    for (; pos + 8 <= s.size(); pos += 8) {
+    if (pos + 8 <= s.size()) {
       std::uint64_t word;
       std::memcpy(&word, s.data() + pos, 8);
       if (std::uint64_t stops = detail::NonDigits(word)) {
@@ -27,11 +37,7 @@ std::size_t GroupEnd(std::string_view s, std::size_t pos) noexcept {
       }
     }
   }
-  for (; pos < s.size(); ++pos) {
-    if (s[pos] == '}') return pos;
-    if (!IsDigit(s[pos])) return std::string_view::npos;
-  }
-  return s.size();
+  return GroupEndBytewise(s, pos);
 }
 
 }  // namespace
