@@ -24,4 +24,8 @@ set(KREL_WINE_ENV
     WINEPREFIX=${CMAKE_BINARY_DIR}/wine
     WINEDEBUG=-all
     WINEDLLOVERRIDES=mscoree,mshtml=)
-set(CMAKE_CROSSCOMPILING_EMULATOR env ${KREL_WINE_ENV} ${KREL_WINE})
+# Without address randomization: Debian's wine64 has no preloader to reserve
+# the fixed addresses wine needs, and about one start in a thousand failed
+# with "failed to map the shared user data" while randomization was on.
+find_program(KREL_SETARCH NAMES setarch REQUIRED)
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${KREL_WINE_ENV} ${KREL_SETARCH} -R ${KREL_WINE})

@@ -5,7 +5,9 @@ set -eu
 action=$1 wine=$2 wineserver=$3
 case "$action" in
   start)
-    # A server that test discovery started ends by itself within seconds.
+    # Replace any server of this prefix: the one that test discovery started
+    # would end by itself within seconds, one left by an interrupted run never.
+    "$wineserver" -k </dev/null >/dev/null 2>&1 || true
     "$wineserver" -w
     "$wineserver" -p </dev/null >/dev/null 2>&1
     # Booting here starts the background processes with their output on
