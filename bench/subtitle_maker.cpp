@@ -58,26 +58,26 @@ void SubtitleMaker::AppendText(std::string& out) {
   out.resize(begin + length);
 }
 
+// "{start}{end}text" with the given bytes before, between and after the numbers.
+void SubtitleMaker::AppendSubtitle(std::string& out, std::string_view before, std::int64_t start,
+                                   std::string_view between, std::int64_t end) {
+  out += before;
+  AppendNumber(out, start);
+  out += between;
+  AppendNumber(out, end);
+  out += '}';
+  AppendText(out);
+}
+
 void SubtitleMaker::AppendMalformed(std::string& out) {
-  const std::int64_t start = frame_;
   switch (Below(3)) {
     case 0:  // a blank line
       break;
     case 1:  // a missing brace
-      out += '{';
-      AppendNumber(out, start);
-      out += '{';
-      AppendNumber(out, start + 50);
-      out += '}';
-      AppendText(out);
+      AppendSubtitle(out, "{", frame_, "{", frame_ + 50);
       break;
     default:  // a sign in a number
-      out += Below(2) == 0 ? "{-" : "{+";
-      AppendNumber(out, start);
-      out += "}{";
-      AppendNumber(out, start + 50);
-      out += '}';
-      AppendText(out);
+      AppendSubtitle(out, Below(2) == 0 ? "{-" : "{+", frame_, "}{", frame_ + 50);
       break;
   }
   out += "\r\n";
@@ -92,12 +92,7 @@ void SubtitleMaker::AppendLine(std::string& out) {
   }
   const std::int64_t start = frame_;
   frame_ += 25 + Below(225);
-  out += '{';
-  AppendNumber(out, start);
-  out += "}{";
-  AppendNumber(out, frame_);
-  out += '}';
-  AppendText(out);
+  AppendSubtitle(out, "{", start, "}{", frame_);
   out += "\r\n";
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace krel::bench {
 
@@ -19,6 +20,8 @@ class SubtitleMaker {
   std::uint64_t Next();                      // splitmix64
   std::uint32_t Below(std::uint32_t bound);  // uniform enough in [0, bound)
   void AppendText(std::string& out);
+  void AppendSubtitle(std::string& out, std::string_view before, std::int64_t start,
+                      std::string_view between, std::int64_t end);
   void AppendMalformed(std::string& out);
 
   std::uint64_t state_;
