@@ -124,22 +124,32 @@ bool LineReader::AtEnd() {
 
 std::string_view LineReader::ReadLine() {
   if (AtEnd()) return {};
+  if (std::size_t lf = FindLf(); lf != kNone) return Finish(lf, lf + 1);
+  return ReadRestOfLine();
+}
+
+// A line that does not end within the buffer: it ends at a Ctrl-Z, or goes on
+// in the blocks still to be read. Apart, so that the common line above does
+// not pay for the registers this one needs.
+std::string_view LineReader::ReadRestOfLine() {
   for (;;) {
-    char* data = buffer_.get();
-    // A Ctrl-Z that begins a 128-byte piece ends the line and the input.
-    std::size_t until = std::min(end_, stop_at_);
-    const char* lf = static_cast<const char*>(std::memchr(data + scanned_, '\n', until - scanned_));
-    if (lf) {
-      std::size_t at = static_cast<std::size_t>(lf - data);
-      return Finish(at, at + 1);
-    }
     if (stop_at_ != kNone) {
       stopped_ = true;
       return Finish(stop_at_, stop_at_);
     }
     scanned_ = end_;
     if (!Fill()) return Finish(end_, end_);
+    if (std::size_t lf = FindLf(); lf != kNone) return Finish(lf, lf + 1);
   }
+}
+
+// The index of the next LF in the buffer, or kNone. A Ctrl-Z that begins a
+// 128-byte piece ends the line and the input, so the search stops there.
+std::size_t LineReader::FindLf() const noexcept {
+  const char* data = buffer_.get();
+  std::size_t until = std::min(end_, stop_at_);
+  const void* lf = std::memchr(data + scanned_, '\n', until - scanned_);
+  return lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - data) : kNone;
 }
 
 // The line from begin_ to end with its carriage returns dropped; the next

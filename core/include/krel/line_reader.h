@@ -49,6 +49,8 @@ class LineReader {
   bool Fill();  // reads one more block; false at the end of the file
   void ScanNewBytes(std::size_t from);
   void FindLoneCr(std::size_t from);
+  std::size_t FindLf() const noexcept;
+  std::string_view ReadRestOfLine();
   std::string_view Finish(std::size_t end, std::size_t next);
 
   sys::Handle file_;
