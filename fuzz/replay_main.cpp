@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   }
   for (const fs::path& input : inputs) {
     const std::string bytes = krel::fuzz::ReadFile(input.string());
-    std::printf("%s (%zu bytes)\n", input.c_str(), bytes.size());
+    std::printf("%s (%zu bytes)\n", input.string().c_str(), bytes.size());
     std::fflush(stdout);  // names the input if the target aborts on it
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   }

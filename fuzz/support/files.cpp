@@ -1,11 +1,10 @@
 // Temporary folders and whole files.
 #include "support/files.h"
 
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 namespace krel::fuzz {
@@ -13,15 +12,21 @@ namespace krel::fuzz {
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
-  std::string pattern = (fs::temp_directory_path() / "krel-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  path_ = pattern;
+  std::random_device random;
+  const fs::path base = fs::temp_directory_path();
+  fs::path folder;
+  // create_directory is false when the name is taken: draw another.
+  do folder = base / ("krel-fuzz-" + std::to_string(random()));
+  while (!fs::create_directory(folder));
+  path_ = folder.string();
 }
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);
 }
+
+std::string TempFolder::File(std::string_view name) const { return (fs::path(path_) / name).string(); }
 
 void TempFolder::Clear() const {
   for (const fs::directory_entry& entry : fs::directory_iterator(path_)) fs::remove_all(entry.path());

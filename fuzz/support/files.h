@@ -18,7 +18,8 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
 
   const std::string& path() const noexcept { return path_; }
-  std::string File(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // With the system's own separator, which is where its paths split.
+  std::string File(std::string_view name) const;
   void Clear() const;  // removes everything inside
 
  private:
