@@ -90,9 +90,6 @@ std::int32_t Shifted(std::int32_t frame, std::int32_t offset) noexcept {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(frame) + static_cast<std::uint32_t>(offset));
 }
 
-// The least that the output list reserves: one huge page.
-constexpr std::size_t kSmallestOutput = std::size_t{2} << 20;
-
 // Room for "{", a number, "}{", a number and "}", and for what the wide
 // decimal writer stores past its number.
 constexpr std::size_t kFramesRoom = 5 + 2 * 11 + detail::kWideDecimalRoom;
@@ -140,10 +137,8 @@ Outcome Generate(const std::string& original_path, const std::string& new_path,
   LineList entries;
   LineReader reader(original_path);
   // Most lines keep their length; the rest grows the list without copying.
-  // At least 2 MiB, so that even a small output gets a huge page: touching
-  // fresh 4 KiB pages costs more than the rest of a 1 MB run.
   std::uint64_t size = reader.FileSize();
-  output.Reserve(std::max<std::size_t>(static_cast<std::size_t>(size + size / 8 + 4096), kSmallestOutput));
+  output.Reserve(static_cast<std::size_t>(size + size / 8 + 4096));
   std::int64_t line_number = 0;
   while (!reader.AtEnd()) {
     std::string_view line = reader.ReadLine();
