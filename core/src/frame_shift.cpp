@@ -1,9 +1,9 @@
 // The frame shift.
 #include "krel/frame_shift.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "decimal.h"
 #include "krel/integrity.h"
