@@ -135,6 +135,6 @@ int main(int argc, char** argv) {
   } catch (const krel::EFailure& failure) {
     return Failure(failure.what());
   } catch (const std::bad_alloc&) {
-    return Failure("Out of memory");
+    return Failure(krel::kOutOfMemoryMessage);
   }
 }

@@ -2,9 +2,11 @@
 #include "FailureHandler.h"
 
 #include <QWidget>
+#include <new>
 #include <stdexcept>
 
 #include "Presentation.h"
+#include "krel/failures.h"
 
 namespace krel::ui {
 namespace {
@@ -21,6 +23,8 @@ void HandleFailure(std::exception_ptr failure) noexcept {
   try {
     try {
       std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+      ShowErrorBox(kOutOfMemoryMessage);
     } catch (const std::exception& e) {
       ShowErrorBox(e.what());
     } catch (...) {

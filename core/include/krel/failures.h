@@ -37,6 +37,10 @@ class EWriteError : public EFailure {
   EWriteError();
 };
 
+// What a front end shows when a command runs out of memory (std::bad_alloc),
+// the one failure that does not come from a file operation.
+inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
+
 // The message of an I/O failure code: "File not found", ..., "I/O error %d".
 std::string InOutErrorMessage(int code);
 
