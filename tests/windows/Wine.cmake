@@ -10,6 +10,8 @@ foreach(action start stop)
 endforeach()
 set_tests_properties(wine.server.start PROPERTIES FIXTURES_SETUP wine_server LABELS wine)
 set_tests_properties(wine.server.stop PROPERTIES FIXTURES_CLEANUP wine_server LABELS wine)
+# For tests registered elsewhere with add_test, such as the fuzz corpus replays.
+set_property(GLOBAL PROPERTY KREL_EMULATOR_FIXTURES wine_server)
 
 # Every GoogleTest program needs that server, whoever registers it.
 macro(gtest_discover_tests)
