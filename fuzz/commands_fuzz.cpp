@@ -16,6 +16,7 @@
 #include "krel/integrity.h"
 #include "models/reference_commands.h"
 #include "support/files.h"
+#include "temp_dir.h"
 #include "support/require.h"
 
 namespace {
@@ -51,10 +52,10 @@ std::string Run(Command command) {
   }
 }
 
-void Prepare(const krel::fuzz::TempFolder& folder, const Case& c) {
+void Prepare(const krel::test::TempDir& folder, const Case& c) {
   folder.Clear();
-  krel::fuzz::WriteFile(folder.File(c.original_name), c.content);
-  if (c.stale) krel::fuzz::WriteFile(folder.File(krel::kErrorReportName), kStale);
+  folder.Write(c.original_name, c.content);
+  if (c.stale) folder.Write(krel::kErrorReportName, kStale);
 }
 
 std::string Names(const Files& files) {
@@ -82,10 +83,10 @@ void RequireMessage(const std::string& got, const std::string& want, const char*
   KREL_REQUIRE(got == want, std::string(command) + "\n  expected: " + Escaped(want) + "\n  got:      " + Escaped(got));
 }
 
-void CheckIntegrityCase(const krel::fuzz::TempFolder& folder, const Case& c) {
+void CheckIntegrityCase(const krel::test::TempDir& folder, const Case& c) {
   Prepare(folder, c);
-  const std::string report_path = folder.File(krel::kErrorReportName);
-  const std::string got = Run([&] { return krel::CheckIntegrity(folder.File(c.original_name), folder.File(c.new_name)); });
+  const std::string report_path = folder.Path(krel::kErrorReportName);
+  const std::string got = Run([&] { return krel::CheckIntegrity(folder.Path(c.original_name), folder.Path(c.new_name)); });
 
   std::set<std::string> names{c.original_name};
   if (c.stale || (c.errors > 0 && !c.original_is_report)) names.insert(std::string(krel::kErrorReportName));
@@ -103,11 +104,11 @@ void CheckIntegrityCase(const krel::fuzz::TempFolder& folder, const Case& c) {
   }
 }
 
-void GenerateCase(const krel::fuzz::TempFolder& folder, const Case& c) {
+void GenerateCase(const krel::test::TempDir& folder, const Case& c) {
   Prepare(folder, c);
-  const std::string report_path = folder.File(krel::kErrorReportName);
-  const std::string new_path = folder.File(c.new_name);
-  const std::string got = Run([&] { return krel::Generate(folder.File(c.original_name), new_path, c.offset); });
+  const std::string report_path = folder.Path(krel::kErrorReportName);
+  const std::string new_path = folder.Path(c.new_name);
+  const std::string got = Run([&] { return krel::Generate(folder.Path(c.original_name), new_path, c.offset); });
 
   const bool same_file = c.original_is_report && c.new_is_report;
   const bool saves = c.offset != 0 && !same_file;
@@ -143,7 +144,7 @@ void GenerateCase(const krel::fuzz::TempFolder& folder, const Case& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const krel::fuzz::TempFolder folder;
+  static const krel::test::TempDir folder;
   std::uint8_t head[5] = {};
   std::memcpy(head, data, size < 5 ? size : 5);
   std::uint32_t bits = 0;

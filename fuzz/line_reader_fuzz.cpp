@@ -11,6 +11,7 @@
 #include "krel/platform.h"
 #include "models/reference_reader.h"
 #include "support/files.h"
+#include "temp_dir.h"
 #include "support/require.h"
 
 namespace {
@@ -67,10 +68,9 @@ void Compare(const std::string& path, std::size_t block_size, const std::vector<
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const krel::fuzz::TempFolder folder;
+  static const krel::test::TempDir folder;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const std::string path = folder.File("original.sub");
-  krel::fuzz::WriteFile(path, bytes);
+  const std::string path = folder.Write("original.sub", bytes);
   const std::vector<std::string> want = krel::model::ReferenceLines(bytes);
 
   // Blocks of a byte or two refill at every byte; a long input adds nothing

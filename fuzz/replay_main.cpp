@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/files.h"
+#include "bytes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const fs::path& input : inputs) {
-    const std::string bytes = krel::fuzz::ReadFile(input.string());
+    const std::string bytes = krel::test::ReadFile(input);
     std::printf("%s (%zu bytes)\n", input.string().c_str(), bytes.size());
     std::fflush(stdout);  // names the input if the target aborts on it
     LLVMFuzzerTestOneInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace krel::test {
 
@@ -16,6 +17,6 @@ std::string Bytes(const char (&literal)[N]) {
 // The whole content of a file, byte for byte; throws when it cannot be read.
 std::string ReadFile(const std::filesystem::path& path);
 // Makes or replaces the file with exactly these bytes; throws on failure.
-void WriteFile(const std::filesystem::path& path, const std::string& bytes);
+void WriteFile(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace krel::test

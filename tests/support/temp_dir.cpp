@@ -21,14 +21,19 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::Write(const std::string& name, const std::string& bytes) const {
+std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
   WriteFile(path_ / name, bytes);
   return Path(name);
 }
 
-std::string TempDir::Read(const std::string& name) const { return ReadFile(path_ / name); }
+std::string TempDir::Read(std::string_view name) const { return ReadFile(path_ / name); }
 
-bool TempDir::Exists(const std::string& name) const { return std::filesystem::exists(path_ / name); }
+bool TempDir::Exists(std::string_view name) const { return std::filesystem::exists(path_ / name); }
+
+void TempDir::Clear() const {
+  for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(path_))
+    std::filesystem::remove_all(entry.path());
+}
 
 CurrentDirScope::CurrentDirScope(const std::filesystem::path& dir)
     : previous_(std::filesystem::current_path()) {

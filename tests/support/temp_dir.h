@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace krel::test {
 
@@ -16,11 +17,12 @@ class TempDir {
 
   const std::filesystem::path& path() const noexcept { return path_; }
   // The path of name inside the folder, as the core takes paths.
-  std::string Path(const std::string& name) const { return (path_ / name).string(); }
+  std::string Path(std::string_view name) const { return (path_ / name).string(); }
   // Makes the file name with exactly these bytes and gives its path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-  bool Exists(const std::string& name) const;
+  std::string Write(std::string_view name, std::string_view bytes) const;
+  std::string Read(std::string_view name) const;
+  bool Exists(std::string_view name) const;
+  void Clear() const;  // removes everything inside, for a folder used again
 
  private:
   std::filesystem::path path_;
