@@ -17,6 +17,7 @@
 #include "krel/failures.h"
 #include "krel/frame_shift.h"
 #include "krel/integrity.h"
+#include "krel/messages.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -92,7 +93,7 @@ int Present(const krel::Outcome& outcome) {
   }
   std::string text = outcome.message + '\n';
   bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (std::fflush(stdout) != 0 || !written) return Failure("Stream write error");
+  if (std::fflush(stdout) != 0 || !written) return Failure(krel::kWriteErrorMessage);
   return kMessage;
 }
 

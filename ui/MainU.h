@@ -26,7 +26,7 @@ class TfmMain : public QWidget {
   explicit TfmMain(QWidget* parent = nullptr);
   ~TfmMain() override;
 
-  // The controls, in the order of declaration of the form.
+  // The controls, from the bottom panel up to the fields of the two groups.
   krel::ui::FileDialog* dlgOpen;
   krel::ui::Bevel* bvlTop;
   QWidget* pnlBottom;
@@ -49,7 +49,7 @@ class TfmMain : public QWidget {
   QLabel* lblFrames1;
   QPushButton* btnSave;
 
-  // The event handlers, in the order of declaration of the form.
+  // The event handlers, named after control and event.
   void btnGenerateClick();
   void btnOpenClick();
   void FormCreate();

@@ -9,6 +9,7 @@
 #include "krel/integrity.h"
 #include "krel/line_reader.h"
 #include "krel/line_rule.h"
+#include "krel/messages.h"
 
 namespace krel {
 namespace {
@@ -149,14 +150,10 @@ Outcome Generate(const std::string& original_path, const std::string& new_path,
       AppendErrorEntry(entries, line_number, line);
   }
   SaveLineList(output, new_path);
-  std::string message = new_path + " generated";
-  if (!entries.Empty()) {
-    std::string report_path = ErrorReportPath(new_path);
-    message += " (" + detail::Decimal(static_cast<std::int64_t>(entries.Count())) +
-               " errors found)\r\nCheck " + report_path +
-               " for details.\r\nPlease correct the errors and then try again.";
-    WriteErrorReport(entries, report_path);
-  }
+  const auto errors = static_cast<std::int64_t>(entries.Count());
+  std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
+  std::string message = GeneratedMessage(new_path, errors, report_path);
+  if (errors != 0) WriteErrorReport(entries, report_path);
   reader.Close();
   return Outcome::Message(std::move(message));
 }

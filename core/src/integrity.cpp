@@ -1,23 +1,40 @@
 // The integrity check and the error report.
 #include "krel/integrity.h"
 
+#include <cstring>
+
 #include "decimal.h"
 #include "krel/line_reader.h"
 #include "krel/line_rule.h"
+#include "krel/messages.h"
 #include "krel/paths.h"
 
 namespace krel {
+namespace {
+
+// "Line %d: ", the part of an entry before the line, written into room.
+constexpr std::size_t kEntryPrefixRoom = 7 + detail::kMaxDecimal;
+
+std::string_view EntryPrefix(char (&room)[kEntryPrefixRoom], std::int64_t line_number) noexcept {
+  std::memcpy(room, "Line ", 5);
+  char* end = detail::WriteDecimal(room + 5, line_number);
+  *end++ = ':';
+  *end++ = ' ';
+  return {room, static_cast<std::size_t>(end - room)};
+}
+
+}  // namespace
 
 std::string FormatErrorEntry(std::int64_t line_number, std::string_view line) {
-  std::string entry = "Line " + detail::Decimal(line_number) + ": ";
+  char room[kEntryPrefixRoom];
+  std::string entry(EntryPrefix(room, line_number));
   entry.append(line);
   return entry;
 }
 
 void AppendErrorEntry(LineList& entries, std::int64_t line_number, std::string_view line) {
-  char number[detail::kMaxDecimal];
-  std::string_view digits(number, static_cast<std::size_t>(detail::WriteDecimal(number, line_number) - number));
-  entries.Append({"Line ", digits, ": ", line});
+  char room[kEntryPrefixRoom];
+  entries.Append({EntryPrefix(room, line_number), line});
 }
 
 std::string ErrorReportPath(std::string_view new_path) {
@@ -42,12 +59,10 @@ Outcome CheckIntegrity(const std::string& original_path, const std::string& new_
   }
   std::string message;
   if (entries.Empty()) {
-    message = "No errors found in ";
-    message += FileNamePart(original_path);
+    message = NoErrorsMessage(FileNamePart(original_path));
   } else {
     std::string report_path = ErrorReportPath(new_path);
-    message = detail::Decimal(static_cast<std::int64_t>(entries.Count())) + " errors found\r\nCheck " +
-              report_path + " for details";
+    message = CheckErrorsMessage(static_cast<std::int64_t>(entries.Count()), report_path);
     WriteErrorReport(entries, report_path);
   }
   reader.Close();

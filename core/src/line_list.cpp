@@ -67,19 +67,6 @@ void LineList::CommitLine(std::size_t written) {
   ++count_;
 }
 
-std::vector<std::string> LineList::Lines() const {
-  std::vector<std::string> lines;
-  lines.reserve(count_);
-  std::string_view text = Text();
-  while (!text.empty()) {
-    // Lines hold no CR or LF, so every CR LF is a line end.
-    std::size_t end = text.find("\r\n");
-    lines.emplace_back(text.substr(0, end));
-    text.remove_prefix(end + 2);
-  }
-  return lines;
-}
-
 void SaveLineList(const LineList& list, const std::string& path) {
   sys::Handle file = sys::CreateForSaving(path);
   std::string_view text = list.Text();

@@ -62,24 +62,22 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"Duplicates", {"{1}{2}x", "{1}{2}x"}, Bytes("{1}{2}x\r\n{1}{2}x\r\n")}),
     [](const testing::TestParamInfo<SaveCase>& row) { return std::string(row.param.name); });
 
-// The list's own text, its count and its lines back, through growth well
+// The list's own text and its count, through growth well
 // past its first block of memory.
 TEST(LineListGrowth, KeepsEveryLineInOrder) {
   LineList list;
-  std::vector<std::string> lines;
   std::string text;
-  for (int i = 0; i < 50000; ++i) {
-    std::string line(static_cast<std::size_t>(i % 97), static_cast<char>('A' + i % 26));
+  constexpr std::size_t kLines = 50000;
+  for (std::size_t i = 0; i < kLines; ++i) {
+    std::string line(i % 97, static_cast<char>('A' + i % 26));
     list.Append(line);
     text += line + "\r\n";
-    lines.push_back(std::move(line));
   }
-  EXPECT_EQ(list.Count(), lines.size());
+  EXPECT_EQ(list.Count(), kLines);
   EXPECT_TRUE(list.Text() == text);
-  EXPECT_EQ(list.Lines(), lines);
 
   LineList moved(std::move(list));
-  EXPECT_EQ(moved.Count(), lines.size());
+  EXPECT_EQ(moved.Count(), kLines);
   EXPECT_TRUE(moved.Text() == text);
 }
 

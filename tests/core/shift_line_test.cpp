@@ -1,4 +1,4 @@
-// ShiftLine over a table: the worked examples, the wrap-around at both ends,
+// ShiftLine over a table: shifts of ordinary lines, the wrap-around at both ends,
 // numbers too large to count, and the two shapes without a closing brace.
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ std::vector<ShiftCase> ShiftCases() {
   const std::string nines300(300, '9');
   const std::string text1000(1000, 't');
   return {
-      // The worked examples.
+      // Ordinary lines.
       {"Ordinary", "{100}{200}Hello|World", 25, "{125}{225}Hello|World"},
       {"OrdinaryBackwards", "{100}{200}Hello|World", -150, "{-50}{50}Hello|World"},
       {"LeadingZeros", "{0010}{20}x", 25, "{35}{45}x"},

@@ -32,7 +32,6 @@ class Faults : public sys::FaultInjector {
   int fail_read = 0;  // which read fails, counting from 1; 0 for none
   int read_code = 0;
   int close_reader_code = 0;
-  bool fail_close_saved = false;
 
   int reads = 0, reader_closes = 0, saved_closes = 0;
 
@@ -41,10 +40,7 @@ class Faults : public sys::FaultInjector {
     ++reader_closes;
     return close_reader_code;
   }
-  bool OnCloseSaved(sys::Handle) override {
-    ++saved_closes;
-    return fail_close_saved;
-  }
+  void OnCloseSaved(sys::Handle) override { ++saved_closes; }
 };
 
 // The two commands on fixed paths, as calls that throw what the command throws.
@@ -160,12 +156,11 @@ TEST_F(ReaderClose, FailureOfGenerateComesAfterBothFilesWhichStay) {
   EXPECT_EQ(dir_.Read("film.sub"), kOriginal);
 }
 
-// A failed close of a saved file is not reported: the command's outcome is its message.
-TEST(SavedFileClose, FailureIsNotReported) {
+// Every file a command saves is closed again, the report as well as the new file.
+TEST(SavedFileClose, EverySavedFileIsClosed) {
   test::TempDir dir;
   const std::string original = dir.Write("film.sub", kOriginal);
   Faults faults;
-  faults.fail_close_saved = true;
 
   EXPECT_EQ(CheckIntegrity(original, dir.Path("new.sub")).message,
             "1 errors found\r\nCheck " + dir.Path("krel_err.txt") + " for details");

@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 #include <string>
-#include <string_view>
+
+#include "krel/messages.h"
 
 namespace krel {
 
@@ -15,7 +16,7 @@ class EFailure : public std::runtime_error {
 };
 
 // An open, read or close that the system refused; the code is a Windows
-// system error code (2 file not found, 3 path not found, 32 sharing violation...).
+// system error code (krel/system_codes.h).
 class EInOutError : public EFailure {
  public:
   explicit EInOutError(int code);
@@ -36,16 +37,5 @@ class EWriteError : public EFailure {
  public:
   EWriteError();
 };
-
-// What a front end shows when a command runs out of memory (std::bad_alloc),
-// the one failure that does not come from a file operation.
-inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
-
-// The message of an I/O failure code: "File not found", ..., "I/O error %d".
-std::string InOutErrorMessage(int code);
-
-// A failure text as the error box shows it: a full stop is appended when the
-// text is not empty and its last byte is above '.' (bytes count as unsigned).
-std::string ErrorBoxText(std::string_view text);
 
 }  // namespace krel

@@ -5,7 +5,6 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "krel/platform.h"
 
@@ -39,8 +38,6 @@ class LineList {
   bool Empty() const noexcept { return count_ == 0; }
   // The text that saving writes: every line followed by CR LF.
   std::string_view Text() const noexcept { return {memory_.data, size_}; }
-  // The lines themselves, for callers that want them one by one.
-  std::vector<std::string> Lines() const;
 
  private:
   void Room(std::size_t bytes);

@@ -63,7 +63,7 @@ class LineReader {
   std::size_t scanned_ = 0;        // how far the next line has been searched
   std::size_t end_ = 0;            // bytes held in the buffer
   std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
-  // Found once per block rather than per line, as buffer indices or npos:
+  // Found once per block rather than per line, as buffer indices or kNone:
   std::size_t stop_at_ = kNone;    // the first Ctrl-Z that begins a 128-byte piece
   std::size_t lone_cr_ = kNone;    // the first unread CR not followed by LF
   std::size_t cr_checked_ = 0;     // where the search for lone_cr_ goes on

@@ -65,9 +65,8 @@ class FaultInjector {
   virtual bool OnCreateForSaving(const std::string& /*path*/) { return true; }
   // How many of size bytes the write may store.
   virtual std::size_t OnWrite(Handle /*file*/, std::size_t size) { return size; }
-  // Told of every close of a saved file. True stands for a close that
-  // failed; CloseSaved has no way to report one, which is the point.
-  virtual bool OnCloseSaved(Handle /*file*/) { return false; }
+  // Told of every close of a saved file.
+  virtual void OnCloseSaved(Handle /*file*/) {}
 };
 void SetFaultInjector(FaultInjector* injector) noexcept;
 FaultInjector* CurrentFaultInjector() noexcept;

@@ -1,29 +1,16 @@
-// POSIX errors as Windows system error codes. The codes that have messages
-// of their own are 2, 3, 4 and 5; every other code shows as "I/O error %d".
+// POSIX errors as Windows system error codes.
 #include "posix/error_codes.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
+#include "krel/system_codes.h"
+
 namespace krel::sys {
 namespace {
 
-// Windows system error codes used below.
-constexpr int kFileNotFound = 2;          // ERROR_FILE_NOT_FOUND
-constexpr int kPathNotFound = 3;          // ERROR_PATH_NOT_FOUND
-constexpr int kTooManyOpenFiles = 4;      // ERROR_TOO_MANY_OPEN_FILES
-constexpr int kAccessDenied = 5;          // ERROR_ACCESS_DENIED
-constexpr int kInvalidHandle = 6;         // ERROR_INVALID_HANDLE
-constexpr int kNotEnoughMemory = 8;       // ERROR_NOT_ENOUGH_MEMORY
-constexpr int kNotReady = 21;             // ERROR_NOT_READY
-constexpr int kGenFailure = 31;           // ERROR_GEN_FAILURE
-constexpr int kSharingViolation = 32;     // ERROR_SHARING_VIOLATION
-constexpr int kInvalidParameter = 87;     // ERROR_INVALID_PARAMETER
-constexpr int kDiskFull = 112;            // ERROR_DISK_FULL
-constexpr int kFileTooLarge = 223;        // ERROR_FILE_TOO_LARGE
-constexpr int kIoDevice = 1117;           // ERROR_IO_DEVICE
-constexpr int kCantResolveFilename = 1921;  // ERROR_CANT_RESOLVE_FILENAME
+using namespace code;
 
 // ENOENT covers both a missing file and a missing folder: look at the folder.
 int MissingEntryCode(const std::string& path) {

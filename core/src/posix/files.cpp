@@ -11,12 +11,11 @@
 
 #include "krel/failures.h"
 #include "krel/platform.h"
+#include "krel/system_codes.h"
 #include "posix/error_codes.h"
 
 namespace krel::sys {
 namespace {
-
-constexpr int kSharingViolation = 32;
 
 int Fd(Handle file) { return static_cast<int>(file); }
 
@@ -56,7 +55,7 @@ Handle OpenForReading(const std::string& path) {
   } else if (S_ISDIR(st.st_mode)) {
     code = SystemErrorCode(EISDIR);  // Linux opens a folder read-only without complaint
   } else if (!LockWholeFile(fd, F_RDLCK, error)) {
-    code = error == EACCES || error == EAGAIN ? kSharingViolation : SystemErrorCode(error);
+    code = error == EACCES || error == EAGAIN ? code::kSharingViolation : SystemErrorCode(error);
   }
   if (code != 0) {
     close(fd);
