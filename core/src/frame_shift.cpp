@@ -10,6 +10,7 @@
 #include "krel/line_reader.h"
 #include "krel/line_rule.h"
 #include "krel/messages.h"
+#include "krel/paths.h"
 
 namespace krel {
 namespace {
@@ -134,12 +135,11 @@ Outcome Generate(const std::string& original_path, const std::string& new_path,
   if (new_path.empty()) return Outcome::Refused(Refusal::EmptyNewPath);
   if (offset == 0) return Outcome::Refused(Refusal::ZeroOffset);
 
-  LineList output;
-  LineList entries;
+  // Both lists wait in scratch files beside the new file until the whole
+  // original is read; the report goes to the same folder.
+  LineList output(FolderPart(new_path));
+  LineList entries(FolderPart(new_path));
   LineReader reader(original_path);
-  // Most lines keep their length; the rest grows the list without copying.
-  std::uint64_t size = reader.FileSize();
-  output.Reserve(static_cast<std::size_t>(size + size / 8 + 4096));
   std::int64_t line_number = 0;
   while (!reader.AtEnd()) {
     std::string_view line = reader.ReadLine();

@@ -49,7 +49,7 @@ void WriteErrorReport(const LineList& entries, const std::string& report_path) {
 
 Outcome CheckIntegrity(const std::string& original_path, const std::string& new_path) {
   if (original_path.empty()) return Outcome::Refused(Refusal::EmptyOriginalPath);
-  LineList entries;
+  LineList entries(FolderPart(new_path));  // the report's folder
   LineReader reader(original_path);
   std::int64_t line_number = 0;
   while (!reader.AtEnd()) {

@@ -3,38 +3,109 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "krel/failures.h"
 
 namespace krel {
+namespace {
 
-LineList::~LineList() { sys::ReleaseMemory(memory_); }
+// The buffer of a list that spills: big enough that one write moves many
+// lines, small enough to stay in the processor's caches while it is reused.
+constexpr std::size_t kSpillBuffer = std::size_t{1} << 20;
+
+}  // namespace
+
+LineList::LineList(std::string_view scratch_folder) : folder_(scratch_folder), spills_(true) {}
+
+LineList::~LineList() {
+  sys::ReleaseMemory(memory_);
+  sys::CloseScratch(scratch_);
+}
 
 LineList::LineList(LineList&& other) noexcept
     : memory_(std::exchange(other.memory_, {})),
       size_(std::exchange(other.size_, 0)),
-      count_(std::exchange(other.count_, 0)) {}
+      count_(std::exchange(other.count_, 0)),
+      folder_(std::move(other.folder_)),
+      spills_(std::exchange(other.spills_, false)),
+      scratch_(std::exchange(other.scratch_, sys::kNoScratch)),
+      spilled_(std::exchange(other.spilled_, 0)) {}
 
 LineList& LineList::operator=(LineList&& other) noexcept {
   if (this != &other) {
     sys::ReleaseMemory(memory_);
+    sys::CloseScratch(scratch_);
     memory_ = std::exchange(other.memory_, {});
     size_ = std::exchange(other.size_, 0);
     count_ = std::exchange(other.count_, 0);
+    folder_ = std::move(other.folder_);
+    spills_ = std::exchange(other.spills_, false);
+    scratch_ = std::exchange(other.scratch_, sys::kNoScratch);
+    spilled_ = std::exchange(other.spilled_, 0);
   }
   return *this;
 }
 
-void LineList::Reserve(std::size_t bytes) {
-  if (memory_.capacity - size_ < bytes) memory_ = sys::GrowMemory(memory_, size_ + bytes);
-}
-
 void LineList::Room(std::size_t bytes) {
   if (memory_.capacity - size_ >= bytes) return;
-  // Address space is cheap and growing moves no bytes, so grow generously.
-  std::size_t want = std::max(size_ + bytes, memory_.capacity * 2);
-  memory_ = sys::GrowMemory(memory_, std::max<std::size_t>(want, 64 << 10));
+  if (spills_ && size_ != 0) {
+    Spill();
+    if (memory_.capacity - size_ >= bytes) return;
+  }
+  Grow(bytes);
+}
+
+// Grows the buffer for bytes more: generously while it holds the whole text,
+// since address space is cheap and growing moves no bytes; to the line's
+// size only while it spills.
+void LineList::Grow(std::size_t bytes) {
+  std::size_t need = size_ + bytes;
+  std::size_t want = spills_ ? std::max(need, kSpillBuffer)
+                             : std::max({need, memory_.capacity * 2, std::size_t{64} << 10});
+  try {
+    memory_ = sys::GrowMemory(memory_, want);
+  } catch (const std::bad_alloc&) {
+    if (want == need) throw;
+    memory_ = sys::GrowMemory(memory_, need);  // what the text needs, when twice that is not to be had
+  }
+}
+
+// Moves the buffered text to the end of the scratch file, made on first use.
+void LineList::Spill() {
+  if (scratch_ == sys::kNoScratch) scratch_ = sys::CreateScratch(folder_);
+  if (scratch_ == sys::kNoScratch) {
+    spills_ = false;  // no scratch file to be had: everything stays in memory
+    return;
+  }
+  if (!sys::AppendScratch(scratch_, memory_.data, size_)) {
+    KeepInMemory();
+    return;
+  }
+  spilled_ += size_;
+  size_ = 0;
+}
+
+// The scratch file failed (a full disk): its text comes back into memory,
+// in front of the buffered text, and the list holds everything there from now on.
+void LineList::KeepInMemory() {
+  spills_ = false;
+  if (spilled_ != 0) {
+    std::size_t spilled = static_cast<std::size_t>(spilled_);
+    sys::Region whole = sys::ReserveMemory(spilled + size_ + kSpillBuffer);
+    if (sys::ReadScratch(scratch_, 0, whole.data, spilled) != spilled) {
+      sys::ReleaseMemory(whole);
+      throw EWriteError();
+    }
+    if (size_ != 0) std::memcpy(whole.data + spilled, memory_.data, size_);
+    sys::ReleaseMemory(memory_);
+    memory_ = whole;
+    size_ += spilled;
+    spilled_ = 0;
+  }
+  sys::CloseScratch(scratch_);
+  scratch_ = sys::kNoScratch;
 }
 
 void LineList::Append(std::string_view line) { Append({line}); }
@@ -69,17 +140,17 @@ void LineList::CommitLine(std::size_t written) {
 
 void SaveLineList(const LineList& list, const std::string& path) {
   sys::Handle file = sys::CreateForSaving(path);
+  bool stored = list.spilled_ == 0 ||
+                sys::CopyScratchToSaved(list.scratch_, list.spilled_, file) == list.spilled_;
   std::string_view text = list.Text();
   // One write may store only part of a big text; go on while the system makes progress.
-  while (!text.empty()) {
-    std::size_t stored = sys::Write(file, text.data(), text.size());
-    if (stored == 0) {
-      sys::CloseSaved(file);
-      throw EWriteError();
-    }
-    text.remove_prefix(stored);
+  while (stored && !text.empty()) {
+    std::size_t put = sys::Write(file, text.data(), text.size());
+    stored = put != 0;
+    text.remove_prefix(put);
   }
   sys::CloseSaved(file);
+  if (!stored) throw EWriteError();
 }
 
 }  // namespace krel

@@ -85,9 +85,9 @@ TEST(FileSizeLimit, CheckKeepsThePartialReport) {
 // A small tmpfs, mounted for one test; only root can mount one.
 class SmallFileSystem {
  public:
-  explicit SmallFileSystem(const fs::path& at) : at_(at) {
+  explicit SmallFileSystem(const fs::path& at, const char* size = "size=64k") : at_(at) {
     fs::create_directory(at_);
-    if (mount("krel-test", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0)
+    if (mount("krel-test", at_.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, size) == 0)
       mounted_ = true;
     else
       error_ = std::strerror(errno);
@@ -124,6 +124,59 @@ TEST(FullFileSystem, GenerateKeepsThePartialNewFileAndWritesNoReport) {
   EXPECT_LT(stored.size(), o.shifted.size());
   EXPECT_EQ(stored, o.shifted.substr(0, stored.size()));
   EXPECT_EQ(dir.Read("film.sub"), o.text);
+}
+
+// A new file that fits on the disk once fits while its text waits in a
+// scratch file beside it too: the scratch file gives up each piece as it is copied.
+TEST(FullFileSystem, NewFileThatFitsOnceIsSaved) {
+  test::TempDir dir;
+  const fs::path small = dir.path() / "small";
+  SmallFileSystem tmpfs(small, "size=40m");
+  if (!tmpfs.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here: " << tmpfs.error();
+
+  const Original o = MakeOriginal(1200000);
+  ASSERT_GT(o.shifted.size(), std::size_t{20} << 20);  // more than half of the disk
+  const std::string original = dir.Write("film.sub", o.text);
+  const std::string new_path = (small / "new.sub").string();
+  EXPECT_EQ(test::OutcomeText([&] { return Generate(original, new_path, 25); }),
+            new_path + " generated (240000 errors found)\r\nCheck " + (small / "krel_err.txt").string() +
+                " for details.\r\nPlease correct the errors and then try again.");
+  EXPECT_TRUE(test::ReadFile(new_path) == o.shifted);
+}
+
+// Runs a command in a child whose address space may not pass 1 GiB.
+std::string WithAddressSpaceLimit(const std::function<Outcome()>& command) {
+  return test::InChild([&] {
+    const rlimit limit{rlim_t{1} << 30, rlim_t{1} << 30};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) return std::string("setrlimit failed");
+    return test::OutcomeText(command);
+  });
+}
+
+// Memory follows what the file holds, not its size: a huge sparse file that
+// a Ctrl-Z ends at once needs none, and a line too long for the memory there
+// is ends in the out-of-memory failure with nothing written.
+TEST(AddressSpaceLimit, MemoryFollowsTheContentNotTheSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory alone passes any address-space limit";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "AddressSanitizer's shadow memory alone passes any address-space limit";
+#endif
+#endif
+  test::TempDir dir;
+  const std::string stopped = dir.Write("stopped.sub", "\x1A");
+  fs::resize_file(stopped, std::uintmax_t{64} << 30);
+  EXPECT_EQ(WithAddressSpaceLimit([&] { return Generate(stopped, dir.Path("new.sub"), 25); }),
+            dir.Path("new.sub") + " generated");
+  EXPECT_EQ(dir.Read("new.sub"), "");
+
+  dir.Clear();
+  const std::string one_line = dir.Write("long.sub", "");
+  fs::resize_file(one_line, std::uintmax_t{2} << 30);  // a single line of NUL bytes
+  EXPECT_EQ(WithAddressSpaceLimit([&] { return Generate(one_line, dir.Path("new.sub"), 25); }),
+            "exception: std::bad_alloc");
+  EXPECT_EQ(test::FolderNames(dir.path()), Names{"long.sub"});
 }
 
 // Runs a command in a child whose descriptor table is full but for spare

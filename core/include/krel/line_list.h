@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -10,20 +11,25 @@
 
 namespace krel {
 
-// An ordered list of lines, kept as one buffer holding each line followed by
-// CR LF: appending costs no allocation of its own, and saving is one pass.
-// The buffer grows without copying and takes no memory until first used.
+// An ordered list of lines, kept as the text that saving writes: each line
+// followed by CR LF. Appending costs no allocation of its own.
+//
+// A list made for a folder keeps only its newest text in a small buffer and
+// moves the rest, a buffer at a time, into a scratch file in that folder, so
+// that a list of any size costs page cache rather than fresh memory; saving
+// it copies inside the system. Where no scratch file can be made, and for a
+// list made without a folder, the whole text stays in a buffer that grows
+// without copying as lines come.
 class LineList {
  public:
   LineList() = default;
+  // A list that will be saved into folder (empty: the current folder).
+  explicit LineList(std::string_view scratch_folder);
   ~LineList();
   LineList(LineList&& other) noexcept;
   LineList& operator=(LineList&& other) noexcept;
   LineList(const LineList&) = delete;
   LineList& operator=(const LineList&) = delete;
-
-  // Makes room for bytes more bytes of text at once.
-  void Reserve(std::size_t bytes);
 
   void Append(std::string_view line);
   // Appends one line made of the pieces, in order.
@@ -36,17 +42,31 @@ class LineList {
 
   std::size_t Count() const noexcept { return count_; }
   bool Empty() const noexcept { return count_ == 0; }
-  // The text that saving writes: every line followed by CR LF.
+  // The size of the text that saving writes.
+  std::uint64_t Size() const noexcept { return spilled_ + size_; }
+  // The text that saving writes, every line followed by CR LF, for a list
+  // that holds all of it in memory (one made without a folder).
   std::string_view Text() const noexcept { return {memory_.data, size_}; }
 
  private:
+  friend void SaveLineList(const LineList& list, const std::string& path);
   void Room(std::size_t bytes);
+  void Grow(std::size_t bytes);
+  void Spill();
+  void KeepInMemory();
+
   sys::Region memory_;
-  std::size_t size_ = 0;
+  std::size_t size_ = 0;     // text held in memory_
   std::size_t count_ = 0;
+  std::string folder_;       // of the scratch file
+  bool spills_ = false;      // moves full buffers to the scratch file
+  sys::Handle scratch_ = sys::kNoScratch;
+  std::uint64_t spilled_ = 0;  // text in the scratch file, before memory_'s
 };
 
 // Creates the file at path, or empties it, and writes the list's text to it.
+// The text of a scratch file is dropped as it is copied, so that the disk
+// never holds it twice: a list that spilled is saved once.
 // Throws EFCreateError (nothing on disk changed) or EWriteError (the file
 // keeps whatever part of the text the system stored).
 void SaveLineList(const LineList& list, const std::string& path);

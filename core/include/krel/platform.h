@@ -37,6 +37,24 @@ std::size_t Write(Handle file, const char* data, std::size_t size) noexcept;
 // Releases a saved file. A failed close is not reported.
 void CloseSaved(Handle file) noexcept;
 
+// Scratch files: text that is made before it may be saved (a command reads
+// its whole original before it creates the new file) waits in an unnamed file
+// that the system drops at its close, so that its cost rides on the page cache
+// rather than on fresh memory. kNoScratch when the system cannot make one;
+// the caller then keeps the text in memory.
+inline constexpr Handle kNoScratch = -1;
+// A scratch file in the folder (empty: the current one), on the file system
+// the text will be saved to, or else one in memory.
+Handle CreateScratch(std::string_view folder) noexcept;
+// Appends all size bytes; false when the system stores fewer (a full disk).
+bool AppendScratch(Handle scratch, const char* data, std::size_t size) noexcept;
+// Reads up to size bytes from offset; how many it read, 0 on a failure.
+std::size_t ReadScratch(Handle scratch, std::uint64_t offset, char* buffer, std::size_t size) noexcept;
+// Copies the first size bytes of the scratch file to the end of a file
+// open for saving, inside the system where it can; how many it stored.
+std::uint64_t CopyScratchToSaved(Handle scratch, std::uint64_t size, Handle saved) noexcept;
+void CloseScratch(Handle scratch) noexcept;
+
 // The index of the last path delimiter of path, or npos when it has none.
 std::size_t LastPathDelimiter(std::string_view path) noexcept;
 
@@ -63,8 +81,13 @@ class FaultInjector {
   virtual int OnCloseReader(Handle /*file*/) { return 0; }
   // False refuses the create.
   virtual bool OnCreateForSaving(const std::string& /*path*/) { return true; }
-  // How many of size bytes the write may store.
+  // How many of size bytes the write may store; asked for copies from a
+  // scratch file too.
   virtual std::size_t OnWrite(Handle /*file*/, std::size_t size) { return size; }
+  // False makes CreateScratch answer kNoScratch.
+  virtual bool OnCreateScratch() { return true; }
+  // How many of size bytes an append to a scratch file may store.
+  virtual std::size_t OnAppendScratch(Handle /*scratch*/, std::size_t size) { return size; }
   // Told of every close of a saved file.
   virtual void OnCloseSaved(Handle /*file*/) {}
 };
