@@ -34,6 +34,8 @@ if(UNIX AND NOT APPLE)
   file(READ ${PROJECT_SOURCE_DIR}/LICENSE krel_license)
   string(STRIP "${krel_license}" krel_license)
   string(REPLACE "\n" "\n " krel_license " ${krel_license}")
+  # Blank lines become " ." lines. Twice: a match takes the line end that a
+  # second blank line right after it would need, so one pass does every other one.
   string(REGEX REPLACE "\n +\n" "\n .\n" krel_license "${krel_license}")
   string(REGEX REPLACE "\n +\n" "\n .\n" krel_license "${krel_license}")
   # Written beside and copied only when changed, so a new configure run

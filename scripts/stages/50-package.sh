@@ -3,9 +3,12 @@
 # every file, the desktop entry and the metainfo pass their validators, and
 # the .deb built by CPack holds the same files with the Qt 6 dependencies.
 set -euo pipefail
-build=build/ci-package
+build="${KREL_BUILD_ROOT:-build}/ci-package"
 stage=$build/stage
 id=invalid.krel.Krel
+# The version that the project() call of CMakeLists.txt declares.
+version=$(sed -n 's/^project(Krel VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "50-package: no version in CMakeLists.txt's project()" >&2; exit 1; }
 
 fail() { echo "50-package: $*" >&2; exit 1; }
 
@@ -14,7 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFI
 cmake --build "$build" -j "${KREL_JOBS:-2}"
 
 rm -rf "$stage"
-DESTDIR="$PWD/$stage" cmake --install "$build" >/dev/null
+DESTDIR="$(realpath -m "$stage")" cmake --install "$build" >/dev/null
 # Asked of the fresh install, not of bin/, where an old build may linger.
 [ -x "$stage/usr/bin/krel" ] ||
   fail "the window program krel was not built or installed (is ui/CMakeLists.txt there, and Qt 6 Widgets found?); the package needs it"
@@ -46,8 +49,8 @@ for size in 16 24 32 48 64 128 256; do
     fail "$png is not a $size x $size PNG: $(file -b "$png")"
 done
 [ -x "$stage/usr/bin/krel" ] && [ -x "$stage/usr/bin/krel-cli" ] || fail "a staged program is not executable"
-version=$("$stage/usr/bin/krel-cli" --version)
-[ "$version" = "krel-cli 1.1.0" ] || fail "the staged krel-cli says '$version', not 'krel-cli 1.1.0'"
+said=$("$stage/usr/bin/krel-cli" --version)
+[ "$said" = "krel-cli $version" ] || fail "the staged krel-cli says '$said', not 'krel-cli $version'"
 
 desktop-file-validate "$stage/usr/share/applications/krel.desktop"
 appstreamcli validate --no-net "$stage/usr/share/metainfo/$id.metainfo.xml"
@@ -66,8 +69,8 @@ done
 
 rm -rf "$build/packages"
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$build/packages" >/dev/null
-debs=("$build"/packages/krel_1.1.0_*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no krel_1.1.0_*.deb in $build/packages"
+debs=("$build"/packages/krel_"$version"_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no krel_${version}_*.deb in $build/packages"
 deb=${debs[0]}
 echo "50-package: built $deb"
 dpkg-deb -I "$deb"
@@ -80,7 +83,7 @@ diff -u "$build/expected-files" "$build/deb-files" ||
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = krel ] || fail "the package is called '$(field Package)', not krel"
-[ "$(field Version)" = 1.1.0 ] || fail "the package version is '$(field Version)', not 1.1.0"
+[ "$(field Version)" = "$version" ] || fail "the package version is '$(field Version)', not $version"
 [ "$(field Section)" = video ] || fail "the package section is '$(field Section)', not video"
 [ -n "$(field Maintainer)" ] || fail "the package names no maintainer"
 depends=$(field Depends)
@@ -102,9 +105,9 @@ done
 # dependency on this Debian (a simulation: nothing is installed).
 rm -rf "$build/unpacked"
 dpkg-deb -x "$deb" "$build/unpacked"
-[ "$("$build/unpacked/usr/bin/krel-cli" --version)" = "krel-cli 1.1.0" ] ||
+[ "$("$build/unpacked/usr/bin/krel-cli" --version)" = "krel-cli $version" ] ||
   fail "krel-cli from the package does not run"
 ! ldd "$build/unpacked/usr/bin/krel" | grep -q 'not found' || fail "krel from the package misses a library"
-apt-get install --simulate -q "./$deb" >"$build/apt-simulation" 2>&1 ||
+apt-get install --simulate -q "$(realpath "$deb")" >"$build/apt-simulation" 2>&1 ||
   { cat "$build/apt-simulation" >&2; fail "apt-get cannot resolve the package's dependencies"; }
 echo "50-package: $deb installs with Depends: $depends"
