@@ -1,12 +1,14 @@
-// The About text, with its values set by the build (KREL_AUTHOR and friends).
+// The About text, from the values the build configures.
 #include "About.h"
+
+#include "AboutValues.h"
 
 namespace krel::ui {
 
 QString AboutText() {
-  return QStringLiteral("Programmer: " KREL_AUTHOR "\r\n"
-                        "Home page: " KREL_HOMEPAGE "\r\n"
-                        "E-mail: " KREL_EMAIL);
+  return QStringLiteral("Programmer: ") + QString::fromUtf8(krel::about::kAuthor) +
+         QStringLiteral("\r\nHome page: ") + QString::fromUtf8(krel::about::kHomePage) +
+         QStringLiteral("\r\nE-mail: ") + QString::fromUtf8(krel::about::kEmail);
 }
 
 }  // namespace krel::ui

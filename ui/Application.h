@@ -1,4 +1,5 @@
-// The application object: QApplication with the last-resort failure guard.
+// The application object: QApplication with the program's icon and the
+// last-resort failure guard.
 #pragma once
 
 #include <QApplication>

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+class QLabel;
+
 namespace krel::ui {
 
 // A read-only path field: caret, selection and copy, but no typing,
@@ -29,5 +31,10 @@ class Bevel : public QWidget {
  private:
   Edge edge_;
 };
+
+// Sets the field's top or bottom text margin so that the baseline of its text
+// lines up with the label's, where centring the text in the field would put
+// it lower or higher. Call it once both have their place and size.
+void AlignBaselines(QLineEdit* field, const QLabel* label);
 
 }  // namespace krel::ui

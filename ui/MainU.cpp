@@ -11,7 +11,9 @@
 #include <cmath>
 
 #include "About.h"
+#include "AboutValues.h"
 #include "Bytes.h"
+#include "Centring.h"
 #include "Controls.h"
 #include "FailureHandler.h"
 #include "FileDialog.h"
@@ -38,12 +40,16 @@ constexpr int kMinFrames = -10000000;
 constexpr int kMaxFrames = 10000000;
 constexpr int kFramesIncrement = 10;
 
-// "MS Sans Serif" 8 pt has no Linux build; DejaVu Sans is the sans-serif
-// that every Debian desktop has, and 8 pt keeps its text 13 pixels high.
+// "MS Sans Serif" 8 pt has no Linux build. DejaVu Sans Condensed at 8 pt
+// keeps its text 13 pixels high, and with its letters a third of a pixel
+// closer the labels sized to their text come out as wide as the layout's
+// ("Add (Cut)" 44 pixels, 12 before the offset field); DejaVu Sans alone is
+// a fifth wider.
 QFont WindowFont() {
-  QFont font(QStringList{QStringLiteral("DejaVu Sans")});
+  QFont font(QStringList{QStringLiteral("DejaVu Sans Condensed")});
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(8);
+  font.setLetterSpacing(QFont::AbsoluteSpacing, -0.35);
   return font;
 }
 
@@ -63,7 +69,6 @@ TfmMain::TfmMain(QWidget* parent) : QWidget(parent) {
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                  Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-  setWindowIcon(krel::ui::ProgramIcon());
   // Qt measures in device-independent pixels already; a screen whose logical
   // dpi is not 96 still scales the 96-dpi layout in proportion.
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -109,7 +114,7 @@ void TfmMain::CreateControls() {
   white.setColor(QPalette::Window, Qt::white);
   pnlTop->setPalette(white);
 
-  lblTitle = new QLabel(QStringLiteral("Krel v1.1"), pnlTop);
+  lblTitle = new QLabel(QString::fromUtf8(krel::about::kTitleLine), pnlTop);
   Place(lblTitle, "lblTitle", 16, 6, 60, 13);
   QFont bold = lblTitle->font();
   bold.setBold(true);
@@ -155,6 +160,7 @@ void TfmMain::CreateControls() {
   lblFrames1 = new QLabel(QStringLiteral("frames"), gbNew);
   Place(lblFrames1, "lblFrames1", 168, 69, 31, 13);
   lblFrames1->adjustSize();
+  krel::ui::AlignBaselines(sedtFrames, lblFrames1);
 
   bvlBottom = new Bevel(this, Bevel::Edge::Bottom);
   Place(bvlBottom, "bvlBottom", 0, 325, 389, 9);
@@ -173,6 +179,19 @@ void TfmMain::CreateControls() {
   btnGenerate->setDefault(true);
   btnExit = NewButton(pnlBottom, "E&xit");
   Place(btnExit, "btnExit", 311, 5, 65, 25);
+
+  // What a screen reader says for the controls that show no caption of their own.
+  edtOpen->setAccessibleName(gbOriginal->title().trimmed());
+  edtOpen->setAccessibleDescription(
+      QStringLiteral("The path of the original subtitle file, chosen with Open"));
+  edtSave->setAccessibleName(gbNew->title().trimmed());
+  edtSave->setAccessibleDescription(
+      QStringLiteral("The path of the new subtitle file, chosen with Save As"));
+  sedtFrames->setAccessibleName(QStringLiteral("Add (Cut) frames"));
+  sedtFrames->setAccessibleDescription(
+      QStringLiteral("Frames added to every subtitle, or cut when negative"));
+  sbtnAbout->setAccessibleName(QStringLiteral("About Krel"));
+  sbtnAbout->setAccessibleDescription(sbtnAbout->toolTip());
 
   QWidget::setTabOrder(btnOpen, btnCheck);
   QWidget::setTabOrder(btnCheck, btnSave);
@@ -205,14 +224,12 @@ void TfmMain::SetUpKeyboard() {
   btnOpen->setFocus();  // where the focus is when the window first becomes active
 }
 
-// Centred on the desktop, and never above or left of its corner.
+// Centred on the desktop by the outer frame, never above or left of its corner.
 void TfmMain::CentreOnDesktop() {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect desktop = screen->virtualGeometry();
-  const int left = std::max(0, (desktop.width() - width()) / 2);
-  const int top = std::max(0, (desktop.height() - height()) / 2);
-  move(desktop.left() + left, desktop.top() + top);
+  krel::ui::CentreByFrameWhenShown(this, [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->virtualGeometry() : QRect();
+  });
 }
 
 std::int32_t TfmMain::FrameOffset() const { return sedtFrames->Value(); }
@@ -228,7 +245,7 @@ void TfmMain::btnOpenClick() {
   if (dlgOpen->Execute(this)) edtOpen->setText(dlgOpen->fileName());
 }
 
-void TfmMain::FormCreate() { QGuiApplication::setApplicationDisplayName(windowTitle()); }
+void TfmMain::FormCreate() { krel::ui::SetApplicationTitle(windowTitle()); }
 
 void TfmMain::btnExitClick() { close(); }
 

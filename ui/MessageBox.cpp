@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Centring.h"
 #include "Presentation.h"
 
 namespace krel::ui {
@@ -94,16 +95,15 @@ MessageBoxDialog::MessageBoxDialog(const QString& text)
   layout->addWidget(text_);
   layout->addLayout(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  // Centred on the screen, not on the window that asked for the box.
+  CentreByFrameWhenShown(this, [] {
+    const QScreen* active = ScreenOfActiveWindow();
+    return active ? active->availableGeometry() : QRect();
+  });
 }
 
 void MessageBoxDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  // Centred on the screen, not on the window that asked for the box.
-  if (const QScreen* screen = ScreenOfActiveWindow()) {
-    QRect frame = frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    move(frame.topLeft());
-  }
   ok_->setFocus(Qt::OtherFocusReason);
 }
 

@@ -2,7 +2,6 @@
 #include "Presentation.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
 #include "Bytes.h"
 #include "ErrorBox.h"
@@ -18,6 +17,11 @@ Presenter& DefaultPresenter() {
 }
 
 Presenter* current_presenter = nullptr;
+
+QString& Title() {
+  static QString title;
+  return title;
+}
 
 Presenter& Current() { return current_presenter ? *current_presenter : DefaultPresenter(); }
 
@@ -47,7 +51,9 @@ void PresentOutcome(const krel::Outcome& outcome) {
   }
 }
 
-QString ApplicationTitle() { return QGuiApplication::applicationDisplayName(); }
+void SetApplicationTitle(const QString& title) { Title() = title; }
+
+QString ApplicationTitle() { return Title(); }
 
 QString WithLineBreaks(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

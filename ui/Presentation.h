@@ -20,7 +20,10 @@ void ShowErrorBox(std::string_view failure_text);
 // Refused: the beep; a message: the message box.
 void PresentOutcome(const krel::Outcome& outcome);
 
-// The application title: the caption of both boxes.
+// The application title: the caption of both boxes. It is kept here rather
+// than as Qt's application display name, which Qt would append to the title
+// of every other window (the file dialogs) on X11.
+void SetApplicationTitle(const QString& title);
 QString ApplicationTitle();
 
 // Line ends of the core's texts (CR LF, or a lone CR or LF) as Qt's '\n'.

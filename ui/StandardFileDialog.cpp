@@ -22,6 +22,16 @@ void KeepFileDialogSettingsOffDisk() {
   (void)done;
 }
 
+// The name filter as the request gave it. With the patterns hidden, Qt 6.4
+// gives back the description alone ("All files"), which it would not find
+// again when the dialog is next started with it.
+QString RequestedNameFilter(const QStringList& name_filters, const QString& selected) {
+  for (const QString& filter : name_filters) {
+    if (filter == selected || filter.startsWith(selected + QStringLiteral(" ("))) return filter;
+  }
+  return selected;
+}
+
 class QtFileDialogRunner : public FileDialogRunner {
  public:
   std::optional<FileDialogChoice> Run(QWidget* owner, const FileDialogRequest& request) override {
@@ -30,8 +40,11 @@ class QtFileDialogRunner : public FileDialogRunner {
     dialog.setObjectName(request.kind == FileDialogKind::Save ? QStringLiteral("saveDialog")
                                                               : QStringLiteral("openDialog"));
     // Our own memory and rules instead of the platform's; no overwrite
-    // question, and AnyFile so that a missing file can be named in "open".
-    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite);
+    // question, AnyFile so that a missing file can be named in "open", and
+    // the filter entries by their descriptions alone. The options come
+    // before the filters, which the dialog lists as the options say.
+    dialog.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::DontConfirmOverwrite |
+                      QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(request.kind == FileDialogKind::Save ? QFileDialog::AcceptSave
                                                               : QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -41,7 +54,8 @@ class QtFileDialogRunner : public FileDialogRunner {
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setSizeGripEnabled(true);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return FileDialogChoice{dialog.selectedFiles().constFirst(), dialog.selectedNameFilter()};
+    return FileDialogChoice{dialog.selectedFiles().constFirst(),
+                            RequestedNameFilter(request.name_filters, dialog.selectedNameFilter())};
   }
 };
 

@@ -3,6 +3,7 @@
 // answers for the user, and one run of Qt's own dialog shows that nothing
 // is stored on disk.
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileDialog>
@@ -159,10 +160,18 @@ class FileDialogsTest : public QObject {
     config.removeRecursively();
     QVERIFY(QDir().mkpath(config.path()));
 
-    TypeIntoNextDialog(dir_.path() + "/missing.sub");
+    // The filter entries show their descriptions alone; the one chosen is
+    // the one selected at the next use.
+    const QStringList descriptions{"Subtitle files", "All files"};
+    TypeIntoNextDialog(dir_.path() + "/missing.sub", 1);
     form_->btnOpen->click();
     QCOMPARE(form_->edtOpen->text(), dir_.path() + "/missing.sub");
     QCOMPARE(seen_title_, QStringLiteral("Original subtitle file"));
+    QCOMPARE(seen_filters_, descriptions);
+    QCOMPARE(seen_selected_filter_, QStringLiteral("Subtitle files"));
+    TypeIntoNextDialog(dir_.path() + "/missing.sub");
+    form_->btnOpen->click();
+    QCOMPARE(seen_selected_filter_, QStringLiteral("All files"));
 
     QFile existing(dir_.path() + "/old.sub");
     QVERIFY(existing.open(QIODevice::WriteOnly));
@@ -171,6 +180,7 @@ class FileDialogsTest : public QObject {
     form_->btnSave->click();
     QCOMPARE(form_->edtSave->text(), dir_.path() + "/old.sub");
     QCOMPARE(seen_title_, QStringLiteral("New subtitle file"));
+    QCOMPARE(seen_filters_, descriptions);
     QVERIFY(!QApplication::activeModalWidget());  // no overwrite question is left up
 
     QDirIterator written(config.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
@@ -182,13 +192,22 @@ class FileDialogsTest : public QObject {
   }
 
  private:
-  // Types the path into the file dialog that comes up next and confirms it.
-  void TypeIntoNextDialog(const QString& path) {
+  // Types the path into the file dialog that comes up next, chooses the
+  // filter entry at filter_index unless it is negative, and confirms it;
+  // keeps the title and the filter entries as the dialog showed them.
+  void TypeIntoNextDialog(const QString& path, int filter_index = -1) {
     seen_title_.clear();
-    QTimer::singleShot(0, this, [this, path] {
+    seen_filters_.clear();
+    seen_selected_filter_.clear();
+    QTimer::singleShot(0, this, [this, path, filter_index] {
       auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
       if (!dialog) return;  // the test fails on the field's text instead
       seen_title_ = dialog->windowTitle();
+      if (auto* filters = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        for (int i = 0; i < filters->count(); ++i) seen_filters_ << filters->itemText(i);
+        seen_selected_filter_ = filters->currentText();
+        if (filter_index >= 0) filters->setCurrentIndex(filter_index);
+      }
       auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
       if (name) name->setText(path);
       QTest::keyClick(dialog, Qt::Key_Return);
@@ -197,6 +216,8 @@ class FileDialogsTest : public QObject {
 
   QString previous_dir_;
   QString seen_title_;
+  QStringList seen_filters_;
+  QString seen_selected_filter_;
   QTemporaryDir dir_;
   std::unique_ptr<krel::test::WindowUnderTest> window_;
   TfmMain* form_ = nullptr;

@@ -1,5 +1,6 @@
 // The main window on the offscreen platform: layout, start state, the two
 // commands' outcomes on real files, the failure handler and the About text.
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -11,8 +12,10 @@
 #include <QToolButton>
 #include <memory>
 
+#include "AboutValues.h"
 #include "Controls.h"
 #include "MainU.h"
+#include "Presentation.h"
 #include "SpinEdit.h"
 #include "window_under_test.h"
 
@@ -114,7 +117,9 @@ class MainWindowTest : public QObject {
 
   void window() {
     QCOMPARE(form_->windowTitle(), QStringLiteral("Krel"));
-    QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Krel"));
+    QCOMPARE(krel::ui::ApplicationTitle(), QStringLiteral("Krel"));
+    // Qt would append a display name to the title of every other window.
+    QCOMPARE(QGuiApplication::applicationDisplayName(), QCoreApplication::applicationName());
     QCOMPARE(fmMain, form_);
     QCOMPARE(form_->size(), QSize(389, 368));
     QCOMPARE(form_->minimumSize(), form_->maximumSize());  // cannot be resized
@@ -122,11 +127,13 @@ class MainWindowTest : public QObject {
     QVERIFY(flags & Qt::WindowMinimizeButtonHint);
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!form_->windowIcon().isNull());
 
+    // Centred by the outer frame, which is larger than the client area here too.
     const QRect desktop = form_->screen()->virtualGeometry();
-    QCOMPARE(form_->x(), std::max(0, (desktop.width() - form_->width()) / 2));
-    QCOMPARE(form_->y(), std::max(0, (desktop.height() - form_->height()) / 2));
+    const QRect frame = form_->frameGeometry();
+    QVERIFY(frame.height() > form_->height());
+    QCOMPARE(frame.x(), std::max(0, (desktop.width() - frame.width()) / 2));
+    QCOMPARE(frame.y(), std::max(0, (desktop.height() - frame.height()) / 2));
 
     QCOMPARE(form_->edtOpen->text(), QString());
     QCOMPARE(form_->edtSave->text(), QString());
@@ -154,9 +161,40 @@ class MainWindowTest : public QObject {
 
     QTest::mouseClick(about, Qt::LeftButton);
     QCOMPARE(presenter_->messages,
-             QList<QString>{QStringLiteral("Programmer: " KREL_AUTHOR "\r\nHome page: " KREL_HOMEPAGE
-                                           "\r\nE-mail: " KREL_EMAIL)});
+             QList<QString>{QStringLiteral("Programmer: ") + krel::about::kAuthor +
+                            QStringLiteral("\r\nHome page: ") + krel::about::kHomePage +
+                            QStringLiteral("\r\nE-mail: ") + krel::about::kEmail});
     QVERIFY(!about->hasFocus());
+  }
+
+  // What a screen reader says for the controls that show no caption of their own.
+  void accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("role");
+    QTest::newRow("edtOpen") << "Original subtitle file"
+                             << "The path of the original subtitle file, chosen with Open"
+                             << int(QAccessible::EditableText);
+    QTest::newRow("edtSave") << "New subtitle file"
+                             << "The path of the new subtitle file, chosen with Save As"
+                             << int(QAccessible::EditableText);
+    QTest::newRow("sedtFrames") << "Add (Cut) frames"
+                                << "Frames added to every subtitle, or cut when negative"
+                                << int(QAccessible::EditableText);
+    QTest::newRow("sbtnAbout") << "About Krel" << "About this application"
+                               << int(QAccessible::Button);
+  }
+  void accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(int, role);
+    auto* control = form_->findChild<QWidget*>(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(control);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(accessible->text(QAccessible::Description), description);
+    QCOMPARE(int(accessible->role()), role);
   }
 
   void pathFieldsTakeNoTyping() {

@@ -2,6 +2,7 @@
 // error box, the failure handler and the application's last-resort guard;
 // and the program entry's display check.
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -11,11 +12,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <stdexcept>
 
 #include "Application.h"
 #include "FailureHandler.h"
 #include "MessageBox.h"
+#include "Pictures.h"
 #include "Presentation.h"
 #include "Startup.h"
 #include "krel/failures.h"
@@ -50,7 +53,22 @@ class PresentationTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { QGuiApplication::setApplicationDisplayName(QStringLiteral("Krel")); }
+  void initTestCase() { krel::ui::SetApplicationTitle(QStringLiteral("Krel")); }
+
+  // The application carries the program's icon, so every window it opens
+  // shows it without setting its own: both boxes and the file dialogs.
+  void everyWindowShowsTheProgramIcon() {
+    const QImage icon = krel::ui::ProgramIcon().pixmap(32, 32).toImage();
+    QVERIFY(!icon.isNull());
+    krel::ui::MessageBoxDialog message(QStringLiteral("Hello"));
+    QMessageBox error(QMessageBox::Critical, QStringLiteral("Krel"), QStringLiteral("Oops"));
+    QFileDialog dialog;
+    for (QWidget* window : std::initializer_list<QWidget*>{&message, &error, &dialog}) {
+      window->show();
+      QVERIFY(window->windowHandle());
+      QCOMPARE(window->windowHandle()->icon().pixmap(32, 32).toImage(), icon);
+    }
+  }
 
   void messageBoxShowsPlainText() {
     const QString text = QStringLiteral("3 errors found\r\nCheck /tmp/Tom & Jerry/<b>krel_err.txt for details");
