@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# The real krel on its own Xvfb display: its window "Krel" appears, and
-# closing it ends the program with exit status 0.
-# Usage: window_under_xvfb.sh KREL CLOSE_WINDOW_HELPER
+# The real krel on its own Xvfb display, as the window system sees it: the
+# main window, both file dialogs, the message box and the error box appear
+# with their exact titles (nothing appended to them) and the program's icon;
+# closing the main window ends the program with exit status 0.
+# Usage: window_under_xvfb.sh KREL DRIVE_HELPER
 set -euo pipefail
-krel=$1 closer=$2
+krel=$1 drive=$2
 work=$(mktemp -d)
 xvfb_pid="" krel_pid=""
 cleanup() {
@@ -23,7 +25,16 @@ unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 "$krel" &
 krel_pid=$!
-"$closer" Krel 20
+# Enter opens the open dialog, where a missing file is named; Alt+S opens the
+# save dialog; a click on "?" (at 26,352 in the window) shows the About text;
+# Alt+C checks the missing file, which brings up the error box.
+"$drive" 20 \
+  window=Krel \
+  key=Return "window=Original subtitle file" type=/nonexistent/missing.sub key=Return unmapped \
+  window=Krel key=alt+s "window=New subtitle file" key=Escape unmapped \
+  window=Krel click=26,352 new=Krel key=Escape unmapped \
+  window=Krel key=alt+c new=Krel key=Return unmapped \
+  window=Krel close
 
 # The program must end by itself, and with 0.
 for _ in $(seq 100); do kill -0 "$krel_pid" 2>/dev/null || break; sleep 0.1; done
