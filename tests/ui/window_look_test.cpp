@@ -56,9 +56,9 @@ class WindowLookTest : public QObject {
  private slots:
   void init() {
     window_ = std::make_unique<krel::test::WindowUnderTest>();
+    window_->form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window_->form));
     form_ = &window_->form;
-    form_->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form_));
     picture_ = form_->grab().toImage();
     ratio_ = picture_.devicePixelRatio();
   }

@@ -95,47 +95,50 @@ bool WaitFor(const std::function<bool()>& done) {
   return true;
 }
 
-void SendKey(Window window, KeySym keysym, unsigned modifiers) {
-  XKeyEvent key{};
-  key.display = display;
-  key.window = window;
-  key.root = DefaultRootWindow(display);
-  key.time = CurrentTime;
-  key.same_screen = True;
-  key.state = modifiers;
-  key.keycode = XKeysymToKeycode(display, keysym);
-  for (int type : {KeyPress, KeyRelease}) {
-    key.type = type;
-    XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
-               reinterpret_cast<XEvent*>(&key));
-  }
+// A synthetic key or button event for the window, with the fields both carry.
+template <typename Event>
+Event AddressedTo(Window window) {
+  Event event{};
+  event.display = display;
+  event.window = window;
+  event.root = DefaultRootWindow(display);
+  event.time = CurrentTime;
+  event.same_screen = True;
+  return event;
+}
+
+// Sends the event as a press and then as a release (whose type follows the press's).
+template <typename Event>
+void PressAndRelease(Event event, int press, long press_mask, long release_mask,
+                     unsigned release_state) {
+  event.type = press;
+  XSendEvent(display, event.window, True, press_mask, reinterpret_cast<XEvent*>(&event));
+  event.type = press + 1;
+  event.state |= release_state;
+  XSendEvent(display, event.window, True, release_mask, reinterpret_cast<XEvent*>(&event));
   XSync(display, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
+}
+
+void SendKey(Window window, KeySym keysym, unsigned modifiers) {
+  auto key = AddressedTo<XKeyEvent>(window);
+  key.state = modifiers;
+  key.keycode = XKeysymToKeycode(display, keysym);
+  PressAndRelease(key, KeyPress, KeyPressMask, KeyReleaseMask, 0);
+}
+
+void Click(Window window, int x, int y) {
+  auto button = AddressedTo<XButtonEvent>(window);
+  button.x = x;
+  button.y = y;
+  button.button = Button1;
+  PressAndRelease(button, ButtonPress, ButtonPressMask, ButtonReleaseMask, Button1Mask);
 }
 
 void Focus(Window window) {
   XSetInputFocus(display, window, RevertToParent, CurrentTime);
   XSync(display, False);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-void Click(Window window, int x, int y) {
-  XButtonEvent button{};
-  button.display = display;
-  button.window = window;
-  button.root = DefaultRootWindow(display);
-  button.time = CurrentTime;
-  button.same_screen = True;
-  button.x = x;
-  button.y = y;
-  button.button = Button1;
-  for (int type : {ButtonPress, ButtonRelease}) {
-    button.type = type;
-    button.state = type == ButtonRelease ? Button1Mask : 0;
-    XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
-               reinterpret_cast<XEvent*>(&button));
-    XSync(display, False);
-  }
 }
 
 void ReportShown() {
