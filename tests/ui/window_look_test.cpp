@@ -1,10 +1,12 @@
 // The main window as drawn, in device pixels, at whatever scale the test runs
-// under (CTest runs it at 100 % and at 150 %): both bevels' lines, the
+// under (CTest runs it at 100 %, at 150 % by Qt's scaling and at 144 dpi by
+// the window's own): both bevels' lines, the
 // "Add (Cut)" label within its place, and the offset field's text on the
 // labels' baseline.
 #include <QImage>
 #include <QLabel>
 #include <QTest>
+#include <cmath>
 #include <memory>
 
 #include "Controls.h"
@@ -89,11 +91,16 @@ class WindowLookTest : public QObject {
     QCOMPARE(ColourAt(picture_, x, dark_row + 1), light);
   }
 
-  // "Add (Cut)" ends where its 44 pixels end, leaving the 12 before the field.
+  // "Add (Cut)" ends where its 44 pixels end, leaving the 12 before the field
+  // (both in proportion where the window scales its own layout).
   void offsetLabelFitsItsPlace() {
-    QVERIFY2(form_->lblFrames->width() <= 44,
+    const double layout_scale = form_->logicalDpiY() / 96.0;
+    const auto scaled = [layout_scale](int pixels) {
+      return static_cast<int>(std::lround(pixels * layout_scale));
+    };
+    QVERIFY2(form_->lblFrames->width() <= scaled(44),
              qPrintable(QStringLiteral("%1 px wide").arg(form_->lblFrames->width())));
-    QCOMPARE(form_->sedtFrames->x() - (form_->lblFrames->x() + 44), 12);
+    QCOMPARE(form_->sedtFrames->x() - (form_->lblFrames->x() + scaled(44)), scaled(12));
     // Its accelerator still shows, so the '&' is not counted in the width.
     QCOMPARE(form_->lblFrames->width(), form_->lblFrames->sizeHint().width());
   }
