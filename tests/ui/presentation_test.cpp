@@ -87,8 +87,12 @@ class PresentationTest : public QObject {
     const QRect ok = box.okButton()->geometry();
     QVERIFY(qAbs(ok.center().x() - box.width() / 2) <= 1);
     QVERIFY(ok.top() > box.textLabel()->geometry().bottom());
-    const QPoint screen_centre = box.screen()->availableGeometry().center();
-    QVERIFY((box.frameGeometry().center() - screen_centre).manhattanLength() <= 2);
+    // Centred by its outer frame, which is larger than the box here too.
+    const QRect screen = box.screen()->availableGeometry();
+    const QRect frame = box.frameGeometry();
+    QVERIFY(frame.height() > box.height());
+    QCOMPARE(frame.x(), screen.x() + (screen.width() - frame.width()) / 2);
+    QCOMPARE(frame.y(), screen.y() + (screen.height() - frame.height()) / 2);
   }
 
   void messageBoxWidth_data() {
