@@ -189,9 +189,9 @@ class Driver {
     return true;
   }
 
-  bool Key(const std::string& spec) {
+  bool Key(const std::string& chord) {
     unsigned modifiers = 0;
-    std::string name = spec;
+    std::string name = chord;
     for (const auto& [prefix, mask] : {std::pair{"alt+", unsigned{Mod1Mask}}, std::pair{"shift+", unsigned{ShiftMask}}}) {
       if (name.rfind(prefix, 0) == 0) {
         modifiers |= mask;
