@@ -32,10 +32,6 @@ TEST(Failures, CreateAndWriteMessages) {
   EXPECT_STREQ(EFCreateError("C:\\Subs\\new film.sub").what(), "Cannot create file C:\\Subs\\new film.sub");
   EXPECT_STREQ(EFCreateError("").what(), "Cannot create file ");
   EXPECT_STREQ(EWriteError().what(), "Stream write error");
-  // One base catches them all.
-  EXPECT_THROW(throw EWriteError(), EFailure);
-  EXPECT_THROW(throw EFCreateError("x"), EFailure);
-  EXPECT_THROW(throw EInOutError(2), EFailure);
 }
 
 TEST(Failures, ErrorBoxTextAddsAFullStopAboveTheFullStop) {

@@ -4,8 +4,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "../faults/folder_names.h"
 #include "bytes.h"
 #include "expect_throw_msg.h"
 #include "krel/failures.h"
@@ -20,18 +24,123 @@ namespace {
 using test::Bytes;
 namespace fs = std::filesystem;
 
+// The message with <new> and <report> replaced by the paths they stand for.
+std::string Filled(std::string message, const std::string& new_path, const std::string& report_path) {
+  if (std::size_t at = message.find("<new>"); at != std::string::npos) message.replace(at, 5, new_path);
+  if (std::size_t at = message.find("<report>"); at != std::string::npos) message.replace(at, 8, report_path);
+  return message;
+}
+
+// The message of a run that found errors; <new> and <report> stand for the paths.
+std::string GeneratedWithErrors(int count) {
+  return "<new> generated (" + std::to_string(count) +
+         " errors found)\r\nCheck <report> for details.\r\nPlease correct the errors and then try again.";
+}
+
+// Equal bytes; a difference is shown from where it starts, not as two whole files.
+testing::AssertionResult SameBytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) ++at;
+  return testing::AssertionFailure() << actual.size() << " bytes instead of " << expected.size()
+                                     << ", first different at " << at << ": "
+                                     << testing::PrintToString(actual.substr(at, 40)) << " instead of "
+                                     << testing::PrintToString(expected.substr(at, 40));
+}
+
+// One original shifted: its bytes and the offset, the files already beside
+// the new path, and what the run must leave.
+struct GenerateCase {
+  const char* name;
+  std::string original;
+  std::int32_t offset;
+  const char* new_name;  // in the new folder, with the report
+  std::optional<std::string> earlier_new, earlier_report;
+  std::string message;
+  std::string new_bytes;
+  std::optional<std::string> report;  // none: there is no report afterwards
+};
+
+constexpr auto kNoFile = std::nullopt;
+
+std::vector<GenerateCase> GenerateCases() {
+  // Lines that grow fivefold outgrow any buffer sized from the original.
+  std::string growing, grown;
+  for (int i = 0; i < 100000; ++i) {
+    growing += "{}{}x\r\n";
+    grown += "{-2147483647}{-2147483647}x\r\n";
+  }
+  const std::string text(1 << 20, 'T');
+  growing += "{1}{2}" + text;
+  grown += "{-2147483645}{-2147483644}" + text + "\r\n";
+  return {
+      {"ShiftsWellFormedLinesAndReportsTheOthers",
+       Bytes("{100}{200}Hello|World\r\n{0010}{20}x\n\r\n{1a}{2}x\r\n{10}{20\r\n{1234"), 25, "new.sub", kNoFile,
+       kNoFile, GeneratedWithErrors(2),
+       Bytes("{125}{225}Hello|World\r\n{35}{45}x\r\n{35}{24}20\r\n{24}{24}1234\r\n"),
+       Bytes("Line 3: \r\nLine 4: {1a}{2}x\r\n")},
+      {"NegativeOffsetWithoutErrorsLeavesAnEarlierReport", Bytes("{100}{200}Hello|World\r\n{00000000000123}{5}y\r\n"),
+       -150, "new.sub", kNoFile, "from an earlier run\r\n", "<new> generated",
+       Bytes("{-50}{50}Hello|World\r\n{-27}{-145}y\r\n"), "from an earlier run\r\n"},
+      {"OneErrorIsCountedInThePlural", Bytes("{1}{2}a\r\nbad\r\n"), 1, "new.sub", kNoFile, kNoFile,
+       GeneratedWithErrors(1), Bytes("{2}{3}a\r\n"), Bytes("Line 2: bad\r\n")},
+      {"EveryLineMalformedGivesAnEmptyNewFile", Bytes("a\r\n\r\n{1}x{2}\r\n"), 5, "new.sub",
+       "an older, longer new file\r\n", kNoFile, GeneratedWithErrors(3), "",
+       Bytes("Line 1: a\r\nLine 2: \r\nLine 3: {1}x{2}\r\n")},
+      {"EmptyOriginalGivesAnEmptyNewFileAndNoReport", "", 5, "new.sub", kNoFile, kNoFile, "<new> generated", "",
+       kNoFile},
+      {"ALongerEarlierReportIsReplacedWhole", Bytes("{1}{2}a\r\nbad\r\n"), 1, "new.sub", kNoFile,
+       Bytes("Line 1: x\r\nLine 2: y\r\nLine 3: z\r\n"), GeneratedWithErrors(1), Bytes("{2}{3}a\r\n"),
+       Bytes("Line 2: bad\r\n")},
+      {"LinesThatGrowAndLinesOfAnyLength", growing, -2147483646, "new.sub", kNoFile, kNoFile, "<new> generated",
+       grown, kNoFile},
+      // The new file and the report are one file: the report, when there is one, replaces the new file.
+      {"NewFileNamedLikeTheReportIsReplacedByIt", Bytes("{1}{2}a\r\nbad\r\n"), 1, "krel_err.txt", kNoFile,
+       kNoFile, GeneratedWithErrors(1), Bytes("Line 2: bad\r\n"), Bytes("Line 2: bad\r\n")},
+      {"NewFileNamedLikeTheReportStaysWithoutErrors", Bytes("{1}{2}a\r\n"), 1, "krel_err.txt", kNoFile, kNoFile,
+       "<new> generated", Bytes("{2}{3}a\r\n"), Bytes("{2}{3}a\r\n")},
+  };
+}
+
+// The original lies in a folder of its own, so that the new file and the
+// report can only be in the new folder.
+class GenerateTable : public testing::TestWithParam<GenerateCase> {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_P(GenerateTable, WritesTheNewFileAndTheReport) {
+  const GenerateCase& c = GetParam();
+  fs::create_directory(dir_.path() / "in");
+  fs::create_directory(dir_.path() / "out");
+  const fs::path original = dir_.path() / "in" / "film.sub";
+  test::WriteFile(original, c.original);
+  const fs::path new_path = dir_.path() / "out" / c.new_name;
+  const fs::path report_path = dir_.path() / "out" / "krel_err.txt";
+  if (c.earlier_new) test::WriteFile(new_path, *c.earlier_new);
+  if (c.earlier_report) test::WriteFile(report_path, *c.earlier_report);
+
+  Outcome outcome = Generate(original.string(), new_path.string(), c.offset);
+  EXPECT_EQ(outcome.refusal, Refusal::None);
+  EXPECT_EQ(outcome.message, Filled(c.message, new_path.string(), report_path.string()));
+  EXPECT_TRUE(SameBytes(test::ReadFile(new_path), c.new_bytes));
+  if (c.report) {
+    EXPECT_EQ(test::ReadFile(report_path), *c.report);
+  }
+  // Nothing else stays, and the original is as it was.
+  std::set<std::string> expected_names{c.new_name};
+  if (c.report) expected_names.insert("krel_err.txt");
+  EXPECT_EQ(test::FolderNames(dir_.path() / "out"), expected_names);
+  EXPECT_EQ(test::FolderNames(dir_.path() / "in"), std::set<std::string>{"film.sub"});
+  EXPECT_TRUE(SameBytes(test::ReadFile(original), c.original));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GenerateTable, testing::ValuesIn(GenerateCases()),
+                         [](const testing::TestParamInfo<GenerateCase>& row) { return std::string(row.param.name); });
+
+// The refusals, the failures and what they leave on disk.
 class GenerateFiles : public testing::Test {
  protected:
-  std::string Message(const std::string& original, const std::string& new_path, std::int32_t offset) {
-    Outcome outcome = Generate(original, new_path, offset);
-    EXPECT_FALSE(outcome.refused());
-    return outcome.message;
-  }
-  std::string WithErrors(const std::string& new_path, int count) const {
-    return new_path + " generated (" + std::to_string(count) + " errors found)\r\nCheck " +
-           dir_.Path("krel_err.txt") + " for details.\r\nPlease correct the errors and then try again.";
-  }
-
   test::TempDir dir_;
 };
 
@@ -60,64 +169,6 @@ TEST_F(GenerateFiles, RefusalsInTheirOrderTouchNothing) {
   }
 }
 
-TEST_F(GenerateFiles, ShiftsWellFormedLinesAndReportsTheOthers) {
-  std::string original = dir_.Write("film.sub", Bytes("{100}{200}Hello|World\r\n{0010}{20}x\n\r\n"
-                                                 "{1a}{2}x\r\n{10}{20\r\n{1234"));
-  std::string new_path = dir_.Path("new.sub");
-  EXPECT_EQ(Message(original, new_path, 25), WithErrors(new_path, 2));
-  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{125}{225}Hello|World\r\n{35}{45}x\r\n{35}{24}20\r\n{24}{24}1234\r\n"));
-  EXPECT_EQ(dir_.Read("krel_err.txt"), Bytes("Line 3: \r\nLine 4: {1a}{2}x\r\n"));
-}
-
-TEST_F(GenerateFiles, NegativeOffsetWithoutErrors) {
-  std::string original = dir_.Write("film.sub", Bytes("{100}{200}Hello|World\r\n{00000000000123}{5}y\r\n"));
-  dir_.Write("krel_err.txt", "from an earlier run\r\n");
-  std::string new_path = dir_.Path("new.sub");
-  EXPECT_EQ(Message(original, new_path, -150), new_path + " generated");
-  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{-50}{50}Hello|World\r\n{-27}{-145}y\r\n"));
-  EXPECT_EQ(dir_.Read("krel_err.txt"), "from an earlier run\r\n");  // a run without errors leaves it
-}
-
-TEST_F(GenerateFiles, OneErrorIsCountedInThePlural) {
-  std::string original = dir_.Write("film.sub", Bytes("{1}{2}a\r\nbad\r\n"));
-  std::string new_path = dir_.Path("new.sub");
-  EXPECT_EQ(Message(original, new_path, 1), WithErrors(new_path, 1));
-  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{2}{3}a\r\n"));
-  EXPECT_EQ(dir_.Read("krel_err.txt"), Bytes("Line 2: bad\r\n"));
-}
-
-TEST_F(GenerateFiles, EveryLineMalformedGivesAnEmptyNewFile) {
-  std::string original = dir_.Write("film.sub", Bytes("a\r\n\r\n{1}x{2}\r\n"));
-  std::string new_path = dir_.Write("new.sub", "an older, longer new file\r\n");
-  EXPECT_EQ(Message(original, new_path, 5), WithErrors(new_path, 3));
-  EXPECT_EQ(dir_.Read("new.sub"), "");
-  EXPECT_EQ(dir_.Read("krel_err.txt"), Bytes("Line 1: a\r\nLine 2: \r\nLine 3: {1}x{2}\r\n"));
-}
-
-TEST_F(GenerateFiles, EmptyOriginalGivesAnEmptyNewFileAndNoReport) {
-  std::string original = dir_.Write("empty.sub", "");
-  std::string new_path = dir_.Path("new.sub");
-  EXPECT_EQ(Message(original, new_path, 5), new_path + " generated");
-  EXPECT_TRUE(dir_.Exists("new.sub"));
-  EXPECT_EQ(dir_.Read("new.sub"), "");
-  EXPECT_FALSE(dir_.Exists("krel_err.txt"));
-}
-
-// Lines that grow fivefold outgrow any buffer sized from the original.
-TEST_F(GenerateFiles, LinesThatGrowAndLinesOfAnyLength) {
-  std::string content, expected;
-  for (int i = 0; i < 100000; ++i) {
-    content += "{}{}x\r\n";
-    expected += "{-2147483647}{-2147483647}x\r\n";
-  }
-  const std::string text(1 << 20, 'T');
-  content += "{1}{2}" + text;
-  expected += "{-2147483645}{-2147483644}" + text + "\r\n";
-  std::string original = dir_.Write("film.sub", content);
-  Message(original, dir_.Path("new.sub"), -2147483646);
-  EXPECT_TRUE(dir_.Read("new.sub") == expected);
-}
-
 TEST_F(GenerateFiles, MissingOriginalWritesNothing) {
   EXPECT_THROW_MSG(Generate(dir_.Path("missing.sub"), dir_.Path("new.sub"), 5), EInOutError, "File not found");
   EXPECT_TRUE(fs::is_empty(dir_.path()));
@@ -132,20 +183,6 @@ TEST_F(GenerateFiles, NewPathNamingTheOriginalChangesNothing) {
   // The reader was released on the way out: the original can be saved over now.
   SaveLineList(LineList(), original);
   EXPECT_EQ(dir_.Read("film.sub"), "");
-}
-
-TEST_F(GenerateFiles, NewFileNamedLikeTheReportIsReplacedByIt) {
-  std::string original = dir_.Write("film.sub", Bytes("{1}{2}a\r\nbad\r\n"));
-  std::string new_path = dir_.Path("krel_err.txt");
-  EXPECT_EQ(Message(original, new_path, 1), WithErrors(new_path, 1));
-  EXPECT_EQ(dir_.Read("krel_err.txt"), Bytes("Line 2: bad\r\n"));
-}
-
-TEST_F(GenerateFiles, NewFileNamedLikeTheReportStaysWithoutErrors) {
-  std::string original = dir_.Write("film.sub", Bytes("{1}{2}a\r\n"));
-  std::string new_path = dir_.Path("krel_err.txt");
-  EXPECT_EQ(Message(original, new_path, 1), new_path + " generated");
-  EXPECT_EQ(dir_.Read("krel_err.txt"), Bytes("{2}{3}a\r\n"));
 }
 
 // An earlier report shifted as the original: the new file is written, then
@@ -228,7 +265,8 @@ TEST_F(GenerateFiles, PartialWritesThatMakeProgressSaveEverything) {
   std::string original = dir_.Write("film.sub", Bytes("{1}{2}abcdefghij\r\nbad\r\n"));
   std::string new_path = dir_.Path("new.sub");
   ShortWrites faults(3, 0, 0);
-  EXPECT_EQ(Message(original, new_path, 1), WithErrors(new_path, 1));
+  Outcome outcome = Generate(original, new_path, 1);
+  EXPECT_EQ(outcome.message, Filled(GeneratedWithErrors(1), new_path, dir_.Path("krel_err.txt")));
   EXPECT_EQ(dir_.Read("new.sub"), Bytes("{2}{3}abcdefghij\r\n"));
   EXPECT_EQ(dir_.Read("krel_err.txt"), Bytes("Line 2: bad\r\n"));
 }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "../faults/folder_names.h"
 #include "bytes.h"
 #include "expect_throw_msg.h"
 #include "krel/failures.h"
@@ -17,6 +21,78 @@ namespace {
 using test::Bytes;
 namespace fs = std::filesystem;
 
+// One original file checked: its bytes, the report already beside the new
+// path before the run, and what the run must leave. In the message, <report>
+// stands for the report's path.
+struct CheckCase {
+  const char* name;
+  std::string original;
+  std::optional<std::string> earlier_report;
+  std::string message;
+  std::optional<std::string> report;  // none: there is no report afterwards
+};
+
+constexpr auto kNoFile = std::nullopt;
+
+std::vector<CheckCase> CheckCases() {
+  const std::string long_line = std::string(5000, 'L') + "%s";
+  return {
+      {"BlankAndBracelessLinesAmongFive", Bytes("{1}{2}a\r\n\r\n{3}{4}b\r\n5}{6}c\r\n{7}{8}d\r\n"), kNoFile,
+       "2 errors found\r\nCheck <report> for details", Bytes("Line 2: \r\nLine 4: 5}{6}c\r\n")},
+      {"AllWellFormedLeavesAnEarlierReportAlone", Bytes("{1}{2}a\r\n{3}{4}\r\n{5}{6\n{1234"),
+       "from an earlier run\r\n", "No errors found in film.sub", "from an earlier run\r\n"},
+      {"EmptyFileHasNoErrors", "", kNoFile, "No errors found in film.sub", kNoFile},
+      {"EveryLineMalformed", Bytes("a\r\nb\r\nc"), kNoFile, "3 errors found\r\nCheck <report> for details",
+       Bytes("Line 1: a\r\nLine 2: b\r\nLine 3: c\r\n")},
+      {"OneMalformedLineStillSaysErrors", Bytes("{1}{2}a\r\n{1a}{2}x\r\n"), kNoFile,
+       "1 errors found\r\nCheck <report> for details", Bytes("Line 2: {1a}{2}x\r\n")},
+      // A single line end at the end makes no blank line; two in a row make one.
+      {"BlankLinesAreNumberedAndReported", Bytes("{1}{2}a\r\n\n{3}{4}b\r\n\r\n"), kNoFile,
+       "2 errors found\r\nCheck <report> for details", Bytes("Line 2: \r\nLine 4: \r\n")},
+      {"EntriesCopyTheLineAsRead", Bytes("100% {%d}{%s}\r\n{1}{2}ok\r\n\x80\xFF\0\r\n") + long_line + "\r\n",
+       kNoFile, "3 errors found\r\nCheck <report> for details",
+       Bytes("Line 1: 100% {%d}{%s}\r\nLine 3: \x80\xFF\0\r\nLine 4: ") + long_line + "\r\n"},
+      {"ALongerEarlierReportIsReplacedWhole", Bytes("{1}{2}ok\r\nstill bad\r\n"),
+       Bytes("Line 1: bad one\r\nLine 2: bad two\r\nLine 3: bad three\r\n"),
+       "1 errors found\r\nCheck <report> for details", Bytes("Line 2: still bad\r\n")},
+  };
+}
+
+// The original lies in a folder of its own, so that the report can only be
+// beside the new path.
+class CheckTable : public testing::TestWithParam<CheckCase> {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_P(CheckTable, ReportsTheMalformedLines) {
+  const CheckCase& c = GetParam();
+  fs::create_directory(dir_.path() / "in");
+  const fs::path original = dir_.path() / "in" / "film.sub";
+  test::WriteFile(original, c.original);
+  if (c.earlier_report) dir_.Write("krel_err.txt", *c.earlier_report);
+
+  Outcome outcome = CheckIntegrity(original.string(), dir_.Path("new.sub"));
+  std::string message = c.message;
+  if (std::size_t at = message.find("<report>"); at != std::string::npos)
+    message.replace(at, 8, dir_.Path("krel_err.txt"));
+  EXPECT_EQ(outcome.refusal, Refusal::None);
+  EXPECT_EQ(outcome.message, message);
+  if (c.report) {
+    EXPECT_EQ(dir_.Read("krel_err.txt"), *c.report);
+  }
+  // Nothing else stays: the new file is only a place, and the original is as it was.
+  const std::set<std::string> expected_names =
+      c.report ? std::set<std::string>{"in", "krel_err.txt"} : std::set<std::string>{"in"};
+  EXPECT_EQ(test::FolderNames(dir_.path()), expected_names);
+  EXPECT_EQ(test::FolderNames(dir_.path() / "in"), std::set<std::string>{"film.sub"});
+  EXPECT_EQ(test::ReadFile(original), c.original);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckTable, testing::ValuesIn(CheckCases()),
+                         [](const testing::TestParamInfo<CheckCase>& row) { return std::string(row.param.name); });
+
+// The new path's other forms, the refusal and the failures.
 class Check : public testing::Test {
  protected:
   std::string Report() const { return test::ReadFile(dir_.path() / "krel_err.txt"); }
@@ -29,67 +105,6 @@ class Check : public testing::Test {
 
   test::TempDir dir_;
 };
-
-TEST_F(Check, FiveLinesWithTheSecondBlankAndTheFourthWithoutItsBrace) {
-  fs::create_directory(dir_.path() / "in");
-  std::string original = dir_.Write("in/film.sub", Bytes("{1}{2}a\r\n\r\n{3}{4}b\r\n5}{6}c\r\n{7}{8}d\r\n"));
-  EXPECT_EQ(Message(original, dir_.Path("new.sub")),
-            "2 errors found\r\nCheck " + dir_.Path("krel_err.txt") + " for details");
-  EXPECT_EQ(Report(), Bytes("Line 2: \r\nLine 4: 5}{6}c\r\n"));
-  EXPECT_FALSE(fs::exists(dir_.path() / "new.sub"));  // the new file is only a place
-  EXPECT_FALSE(fs::exists(dir_.path() / "in" / "krel_err.txt"));
-}
-
-TEST_F(Check, AllWellFormedLeavesAnEarlierReportAlone) {
-  std::string original = dir_.Write("film.sub", Bytes("{1}{2}a\r\n{3}{4}\r\n{5}{6\n{1234"));
-  dir_.Write("krel_err.txt", "from an earlier run\r\n");
-  EXPECT_EQ(Message(original, dir_.Path("new.sub")), "No errors found in film.sub");
-  EXPECT_EQ(Report(), "from an earlier run\r\n");
-}
-
-TEST_F(Check, EmptyFileHasNoErrors) {
-  std::string original = dir_.Write("empty.sub", "");
-  EXPECT_EQ(Message(original, dir_.Path("new.sub")), "No errors found in empty.sub");
-  EXPECT_FALSE(HasReport());
-}
-
-TEST_F(Check, EveryLineMalformed) {
-  std::string original = dir_.Write("film.sub", Bytes("a\r\nb\r\nc"));
-  EXPECT_EQ(Message(original, dir_.Path("new.sub")),
-            "3 errors found\r\nCheck " + dir_.Path("krel_err.txt") + " for details");
-  EXPECT_EQ(Report(), Bytes("Line 1: a\r\nLine 2: b\r\nLine 3: c\r\n"));
-}
-
-TEST_F(Check, OneMalformedLineStillSaysErrors) {
-  std::string original = dir_.Write("film.sub", Bytes("{1}{2}a\r\n{1a}{2}x\r\n"));
-  EXPECT_EQ(Message(original, dir_.Path("new.sub")),
-            "1 errors found\r\nCheck " + dir_.Path("krel_err.txt") + " for details");
-  EXPECT_EQ(Report(), Bytes("Line 2: {1a}{2}x\r\n"));
-}
-
-// A single line end at the end makes no blank line; two in a row make one.
-TEST_F(Check, BlankLinesAreNumberedAndReported) {
-  std::string original = dir_.Write("film.sub", Bytes("{1}{2}a\r\n\n{3}{4}b\r\n\r\n"));
-  Message(original, dir_.Path("new.sub"));
-  EXPECT_EQ(Report(), Bytes("Line 2: \r\nLine 4: \r\n"));
-}
-
-TEST_F(Check, EntriesCopyTheLineAsRead) {
-  const std::string long_line = std::string(5000, 'L') + "%s";
-  std::string original =
-      dir_.Write("film.sub", Bytes("100% {%d}{%s}\r\n{1}{2}ok\r\n\x80\xFF\0\r\n") + long_line + "\r\n");
-  Message(original, dir_.Path("new.sub"));
-  EXPECT_EQ(Report(), Bytes("Line 1: 100% {%d}{%s}\r\nLine 3: \x80\xFF\0\r\nLine 4: ") + long_line + "\r\n");
-}
-
-TEST_F(Check, ASecondRunReplacesTheReportWhole) {
-  std::string original = dir_.Write("film.sub", Bytes("bad one\r\nbad two\r\nbad three\r\n"));
-  Message(original, dir_.Path("new.sub"));
-  dir_.Write("film.sub", Bytes("{1}{2}ok\r\nstill bad\r\n"));
-  EXPECT_EQ(Message(original, dir_.Path("new.sub")),
-            "1 errors found\r\nCheck " + dir_.Path("krel_err.txt") + " for details");
-  EXPECT_EQ(Report(), Bytes("Line 2: still bad\r\n"));
-}
 
 TEST_F(Check, NewPathEndingWithADelimiterIsTheFolder) {
   fs::create_directory(dir_.path() / "out");

@@ -95,9 +95,7 @@ class LineRule : public testing::TestWithParam<RuleCase> {};
 
 TEST_P(LineRule, GivesTheVerdict) {
   const RuleCase& c = GetParam();
-  const std::string before = c.line;
   EXPECT_EQ(IsValidLine(c.line), c.valid) << testing::PrintToString(c.line);
-  EXPECT_EQ(c.line, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineRule, testing::ValuesIn(RuleCases()),

@@ -25,6 +25,12 @@ const PathCase kPathCases[] = {
     {"film.sub", "", "film.sub", "krel_err.txt"},
     {"C:\\Subs\\", "C:\\Subs\\", "", "C:\\Subs\\krel_err.txt"},
     {"", "", "", "krel_err.txt"},
+    {"\\\\server\\share\\film.sub", "\\\\server\\share\\", "film.sub", "\\\\server\\share\\krel_err.txt"},
+    {"Subs\\film.sub", "Subs\\", "film.sub", "Subs\\krel_err.txt"},
+    // The system takes '/' as a separator, but it splits nothing here.
+    {"C:\\Subs/film.sub", "C:\\", "Subs/film.sub", "C:\\krel_err.txt"},
+    {"C:/Subs/film.sub", "C:", "/Subs/film.sub", "C:krel_err.txt"},
+    {"Subs/film.sub", "", "Subs/film.sub", "krel_err.txt"},
 };
 #else
 const PathCase kPathCases[] = {
