@@ -138,7 +138,8 @@ TEST_P(GenerateTable, WritesTheNewFileAndTheReport) {
 INSTANTIATE_TEST_SUITE_P(Cases, GenerateTable, testing::ValuesIn(GenerateCases()),
                          [](const testing::TestParamInfo<GenerateCase>& row) { return std::string(row.param.name); });
 
-// The refusals, the failures and what they leave on disk.
+// The refusals, the failures, the writes that store part of the text, and
+// what each leaves on disk.
 class GenerateFiles : public testing::Test {
  protected:
   test::TempDir dir_;
