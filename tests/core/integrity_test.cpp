@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../faults/folder_names.h"
+#include "folder_names.h"
 #include "bytes.h"
 #include "expect_throw_msg.h"
 #include "krel/failures.h"
