@@ -1,7 +1,9 @@
 // CheckIntegrity and Generate on real files in a temporary folder: every line
 // read is shifted into the new file or named in the report, in order; the
-// messages are exact; and the original file stays byte for byte as it was.
+// messages are exact; and the original file stays byte for byte as it was,
+// with locks or without them.
 // The input is a flags byte, a 4-byte offset, then the original file.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "krel/failures.h"
 #include "krel/frame_shift.h"
 #include "krel/integrity.h"
+#include "krel/platform.h"
 #include "models/reference_commands.h"
 #include "support/files.h"
 #include "temp_dir.h"
@@ -31,6 +34,14 @@ enum Flags : std::uint8_t {
   kOriginalIsReport = 1,  // the original is "krel_err.txt" beside the new file
   kNewIsReport = 2,       // the new file is "krel_err.txt"
   kStaleReport = 4,       // an earlier run left a report
+  kNoLocks = 8,           // lock requests fail as on a file system without locks
+};
+
+// Answers every lock request as a file system without locks does: the saves
+// go on unlocked, and the outcomes must not change.
+class NoLocks : public krel::sys::FaultInjector {
+ public:
+  int OnLock(krel::sys::Handle) override { return ENOLCK; }
 };
 
 struct Case {
@@ -160,7 +171,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   c.new_name = c.new_is_report ? std::string(krel::kErrorReportName) : "new.sub";
   c.errors = krel::model::ReferenceErrorCount(c.content);
 
+  static NoLocks no_locks;
+  krel::sys::SetFaultInjector(head[0] & kNoLocks ? &no_locks : nullptr);
   CheckIntegrityCase(folder, c);
   GenerateCase(folder, c);
+  krel::sys::SetFaultInjector(nullptr);
   return 0;
 }

@@ -1,14 +1,18 @@
-// Files that another process holds with an OFD lock, and the limit on open
-// files: the refusals that the system's sharing rules give.
+// Files that another process holds with an OFD lock, the limit on open
+// files, and the file-system objects a save meets besides regular files:
+// FIFOs, devices and symbolic links to files not made yet.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <exception>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bytes.h"
@@ -122,6 +126,103 @@ TEST_F(Sharing, TooManyOpenFiles) {
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
   EXPECT_THROW_MSG(if (thrown) std::rethrow_exception(thrown), EInOutError, "Too many open files");
 }
+
+// A FIFO opened for reading and writing is its own reader: what is saved into
+// it goes nowhere, and more than its buffer holds would wait forever.
+struct FifoCase {
+  const char* name;
+  bool generate;  // else check
+  const char* fifo;
+  const char* written;  // the new file, made before the report is refused; or nullptr
+};
+
+class FifoTarget : public Sharing, public testing::WithParamInterface<FifoCase> {};
+
+TEST_P(FifoTarget, IsRefusedAndStaysAFifo) {
+  const FifoCase& c = GetParam();
+  std::string original = dir_.Write("film.sub", subtitles_);
+  ASSERT_EQ(mkfifo(dir_.Path(c.fifo).c_str(), 0600), 0);
+  const std::string message = "Cannot create file " + dir_.Path(c.fifo);
+  if (c.generate) {
+    EXPECT_THROW_MSG(Generate(original, dir_.Path("new.sub"), 1), EFCreateError, message);
+  } else {
+    EXPECT_THROW_MSG(CheckIntegrity(original, dir_.Path("new.sub")), EFCreateError, message);
+  }
+  EXPECT_TRUE(fs::is_fifo(dir_.Path(c.fifo)));
+  std::set<std::string> names{"film.sub", c.fifo}, present;
+  if (c.written) names.insert(c.written);
+  for (const auto& entry : fs::directory_iterator(dir_.path())) present.insert(entry.path().filename().string());
+  EXPECT_EQ(present, names);
+  if (c.written) {
+    EXPECT_EQ(dir_.Read(c.written), Bytes("{2}{3}a\r\n"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, FifoTarget,
+                         testing::Values(FifoCase{"GenerateNewFile", true, "new.sub", nullptr},
+                                         FifoCase{"GenerateReport", true, "krel_err.txt", "new.sub"},
+                                         FifoCase{"CheckReport", false, "krel_err.txt", nullptr}),
+                         [](const testing::TestParamInfo<FifoCase>& row) { return std::string(row.param.name); });
+
+// Character devices are saved to as files are: /dev/null takes everything,
+// /dev/full nothing.
+TEST(DeviceTarget, NullTakesTheLinesAndFullFailsTheWrite) {
+  LineList list;
+  list.Append("{1}{2}a");
+  SaveLineList(list, "/dev/null");
+  EXPECT_THROW_MSG(SaveLineList(list, "/dev/full"), EWriteError, "Stream write error");
+}
+
+// A new path that is a symbolic link to a file not made yet makes that file,
+// as a shell redirection does; relative targets are relative to the link's
+// folder. Links that lead to a missing folder or round in a loop are the
+// create failure of the path as given.
+struct LinkCase {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> links;  // link, then what it names
+  const char* made;  // the file the save makes, or nullptr for a refusal
+};
+
+class DanglingLink : public testing::TestWithParam<LinkCase> {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_P(DanglingLink, MakesTheFileItNamesOrNothing) {
+  const LinkCase& c = GetParam();
+  fs::create_directory(dir_.path() / "links");
+  fs::create_directory(dir_.path() / "elsewhere");  // the current folder, which relative targets must not mean
+  for (const auto& [link, target] : c.links)
+    fs::create_symlink(target == "ABSOLUTE" ? dir_.Path("abs.sub") : target, dir_.path() / link);
+  const std::string path = dir_.Path(c.links.front().first);
+  test::CurrentDirScope cwd(dir_.path() / "elsewhere");
+  LineList list;
+  list.Append("{1}{2}a");
+
+  if (c.made) {
+    SaveLineList(list, path);
+    EXPECT_EQ(dir_.Read(c.made), "{1}{2}a\r\n");
+  } else {
+    EXPECT_THROW_MSG(SaveLineList(list, path), EFCreateError, "Cannot create file " + path);
+  }
+  for (const auto& [link, target] : c.links) EXPECT_TRUE(fs::is_symlink(dir_.path() / link)) << link;
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(dir_.path()))
+    files += fs::is_regular_file(entry.symlink_status());
+  EXPECT_EQ(files, c.made ? 1u : 0u);
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "elsewhere"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, DanglingLink,
+    testing::Values(LinkCase{"Beside", {{"new.sub", "made.sub"}}, "made.sub"},
+                    LinkCase{"RelativeToTheLinksFolder", {{"links/new.sub", "../made.sub"}}, "made.sub"},
+                    LinkCase{"IntoAFolder", {{"new.sub", "links/made.sub"}}, "links/made.sub"},
+                    LinkCase{"Absolute", {{"new.sub", "ABSOLUTE"}}, "abs.sub"},
+                    LinkCase{"Chain", {{"new.sub", "links/hop"}, {"links/hop", "../made.sub"}}, "made.sub"},
+                    LinkCase{"ToAMissingFolder", {{"new.sub", "gone/made.sub"}}, nullptr},
+                    LinkCase{"Loop", {{"new.sub", "links/a"}, {"links/a", "../new.sub"}}, nullptr}),
+    [](const testing::TestParamInfo<LinkCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace krel

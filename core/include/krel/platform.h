@@ -27,7 +27,8 @@ std::size_t Read(Handle file, char* buffer, std::size_t size);
 void CloseReader(Handle file);
 
 // Creates the file at path, or empties it, shared with nobody. Throws
-// EFCreateError with the path as given; a refused create changes nothing on disk.
+// EFCreateError with the path as given; a refused create changes nothing on
+// disk. Never empties a file that a reader of this process holds open.
 Handle CreateForSaving(const std::string& path);
 
 // Writes up to size bytes and gives how many the system stored; 0 when it
@@ -90,6 +91,18 @@ class FaultInjector {
   virtual std::size_t OnAppendScratch(Handle /*scratch*/, std::size_t size) { return size; }
   // Told of every close of a saved file.
   virtual void OnCloseSaved(Handle /*file*/) {}
+
+  // Asked only by the POSIX backend, whose locks and unnamed files these are.
+  // A non-zero errno makes the lock request on file fail with it, as a file
+  // system without locks answers (ENOLCK, EINVAL, EOPNOTSUPP).
+  virtual int OnLock(Handle /*file*/) { return 0; }
+  // A non-zero errno makes the open of an unnamed new file in folder fail
+  // with it, as a file system without them answers (EOPNOTSUPP).
+  virtual int OnOpenUnnamed(const std::string& /*folder*/) { return 0; }
+  // Told when a save has made the new file for path and is about to link it
+  // into place (an unnamed file) or to lock it (a named one): the moment
+  // another process's open of path may come first.
+  virtual void OnCreatedUnplaced(const std::string& /*path*/) {}
 };
 void SetFaultInjector(FaultInjector* injector) noexcept;
 FaultInjector* CurrentFaultInjector() noexcept;

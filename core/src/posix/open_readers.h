@@ -1,0 +1,16 @@
+// The files this process holds open for reading, by identity, so that a save
+// can refuse to empty one of them even where the file system has no locks.
+#pragma once
+
+#include <sys/stat.h>
+
+namespace krel::sys {
+
+// Remembers that descriptor fd reads the file that st describes.
+void RememberReader(int fd, const struct stat& st);
+// Forgets descriptor fd; called before it is closed, as its number is then free.
+void ForgetReader(int fd) noexcept;
+// True when the file that st describes is held by a reader of this process.
+bool IsHeldByReader(const struct stat& st) noexcept;
+
+}  // namespace krel::sys
