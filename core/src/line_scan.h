@@ -8,9 +8,9 @@
 
 namespace krel::detail {
 
-// Bytes that must be readable past the end of a scanned block: the scan
-// loads whole 64-byte pieces and ignores what lies beyond the block.
-inline constexpr std::size_t kScanPadding = 64;
+// Bytes that must be writable past the end of a scanned block: the scan
+// marks the byte after it, so that its 64-byte loads need no bounds.
+inline constexpr std::size_t kScanPadding = 1;
 
 // Entries that must be writable past the count of line ends a block can have.
 inline constexpr std::size_t kLineEndSlack = 8;
