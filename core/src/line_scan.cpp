@@ -100,10 +100,11 @@ void AppendLineEnds(std::uint64_t lfs, std::uint32_t base, std::uint32_t* line_e
   for (; lfs != 0; lfs &= lfs - 1) line_ends[lines++] = base + static_cast<std::uint32_t>(std::countr_zero(lfs));
 }
 
-// Bytes from..to of the block one at a time, kept ones moved down to kept;
-// false when a Ctrl-Z there ends the input.
-[[gnu::noinline]] bool ScanBytes(char* block, std::size_t from, std::size_t to, std::size_t size, std::uint64_t offset,
-               std::uint32_t* line_ends, BlockScan& scan) noexcept {
+// Bytes from..to of the block one at a time, those kept moved down to
+// scan.size; false when a Ctrl-Z there ends the input. Out of line, so that
+// the common loop keeps its registers.
+[[gnu::noinline]] bool ScanBytes(char* block, std::size_t from, std::size_t to, std::size_t size,
+                                 std::uint64_t offset, std::uint32_t* line_ends, BlockScan& scan) noexcept {
   for (std::size_t j = from; j < to; ++j) {
     const char c = block[j];
     if (c == kCtrlZ && (scan.at_line_start || (offset + j) % kPiece == 0)) return false;
