@@ -8,6 +8,11 @@
 
 #include "decimal.h"
 
+#if (defined(__x86_64__) || defined(_M_X64)) && !defined(KREL_PORTABLE_SCAN)
+#include <emmintrin.h>
+#define KREL_RULE_SSE2 1
+#endif
+
 namespace krel {
 namespace {
 
@@ -40,9 +45,38 @@ std::size_t GroupEnd(std::string_view s, std::size_t pos) noexcept {
   return GroupEndBytewise(s, pos);
 }
 
+#ifdef KREL_RULE_SSE2
+enum class Verdict { kValid, kMalformed, kUnsure };
+
+// The verdict on a line of 16 bytes or more from its first 16, when both
+// groups end within them, as in nearly every line.
+Verdict JudgeFirst16(const char* line) noexcept {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+  const __m128i from_zero = _mm_sub_epi8(v, _mm_set1_epi8('0'));
+  const auto digits = static_cast<unsigned>(
+      _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(from_zero, _mm_set1_epi8(9)), from_zero)));
+  const auto opens = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+  const auto closes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('}'))));
+  if ((opens & 1) == 0) return Verdict::kMalformed;
+  const unsigned first_stop = ~digits & 0xFFFEu;  // the first group's end: its first non-digit
+  if (first_stop == 0) return Verdict::kUnsure;
+  const int first = std::countr_zero(first_stop);
+  if ((closes >> first & 1) == 0) return Verdict::kMalformed;
+  if (first == 15) return Verdict::kUnsure;
+  if ((opens >> (first + 1) & 1) == 0) return Verdict::kMalformed;
+  const unsigned second_stop = ~digits & (0xFFFFu << (first + 2)) & 0xFFFFu;
+  if (second_stop == 0) return Verdict::kUnsure;
+  return closes >> std::countr_zero(second_stop) & 1 ? Verdict::kValid : Verdict::kMalformed;
+}
+#endif
+
 }  // namespace
 
 bool IsValidLine(std::string_view line) noexcept {
+#ifdef KREL_RULE_SSE2
+  if (line.size() >= 16)
+    if (Verdict verdict = JudgeFirst16(line.data()); verdict != Verdict::kUnsure) return verdict == Verdict::kValid;
+#endif
   if (line.size() < 5 || line[0] != '{') return false;
   std::size_t first = GroupEnd(line, 1);
   if (first == std::string_view::npos) return false;

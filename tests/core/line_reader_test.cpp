@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -11,7 +14,12 @@
 #include "expect_throw_msg.h"
 #include "krel/failures.h"
 #include "krel/line_reader.h"
+#include "krel/platform.h"
 #include "temp_dir.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace krel {
 namespace {
@@ -76,6 +84,16 @@ std::vector<ReadCase> ReadCases() {
       {"CrLfAcrossPieces", X(127) + Bytes("\r\ny"), {X(127), "y"}},
       {"LoneCrAtOffset127", X(127) + Bytes("\rz\n"), {X(127) + "z"}},
       {"Exactly128NoLineEnd", X(128), {X(128)}},
+      // The scan looks at 64 bytes at a time: what lies across those pieces.
+      {"CrLfAcrossScanPieces", X(63) + Bytes("\r\ny\n"), {X(63), "y"}},
+      {"LoneCrAtEndOfScanPiece", X(63) + Bytes("\rz\n"), {X(63) + "z"}},
+      {"CtrlZAtLineStartAtOffset64", X(63) + Bytes("\n\x1A" "b\n"), {X(63)}},
+      {"CtrlZAtOffset64Kept", X(64) + Bytes("\x1A" "b\n"), {X(64) + Bytes("\x1A" "b")}},
+      {"LoneCrThenManyPieces", Bytes("a\rb\n") + X(70) + "\n" + X(130) + Bytes("\r\n") + X(10),
+       {"ab", X(70), X(130), X(10)}},
+      {"LoneCrsThenCtrlZAtOffset128", Bytes("\r\r") + X(100) + Bytes("\n\r") + X(24) + Bytes("\x1A" "b\n"),
+       {X(100), X(24)}},
+      {"OnlyLoneCrs", std::string(300, '\r'), {""}},
   };
 }
 
@@ -148,6 +166,83 @@ TEST(LineReaderCalls, AtEndOnlyLooksAhead) {
   reader.Close();
   reader.Close();  // a second close does nothing
 }
+
+// A file that ends before the size it had when it was opened was cut by
+// another program while it was read: a read failure, never a short last line.
+class EndsEarly : public sys::FaultInjector {
+ public:
+  explicit EndsEarly(int from_read) : from_read_(from_read) { sys::SetFaultInjector(this); }
+  ~EndsEarly() override { sys::SetFaultInjector(nullptr); }
+  EndsEarly(const EndsEarly&) = delete;
+  EndsEarly& operator=(const EndsEarly&) = delete;
+  int OnRead(sys::Handle, std::size_t& size) override {
+    if (++reads_ >= from_read_) size = 0;  // a read of nothing: the end of the file
+    return 0;
+  }
+
+ private:
+  int from_read_;
+  int reads_ = 0;
+};
+
+void ExpectCutShort(LineReader& reader) {
+  try {
+    while (!reader.AtEnd()) reader.ReadLine();
+    ADD_FAILURE() << "the reader did not notice the file ended early";
+  } catch (const EInOutError& failure) {
+    EXPECT_EQ(failure.code(), 38);
+    EXPECT_STREQ(failure.what(), "I/O error 38");
+  }
+}
+
+TEST(LineReaderFileChanges, EndBeforeTheSizeAtOpeningIsAReadFailure) {
+  test::TempDir dir;
+  const std::string path = dir.Write("film.sub", Bytes("{1}{2}one\r\n{3}{4}two\r\n{5}{6}three\r\n"));
+  for (int from_read : {1, 2, 4}) {
+    EndsEarly ends(from_read);
+    LineReader reader(path, 7);
+    ExpectCutShort(reader);
+  }
+}
+
+#ifndef _WIN32
+// Real files changed by another program while they are read; Windows shares
+// a file being read with readers only, so this cannot happen there.
+TEST(LineReaderFileChanges, TruncatedWhileReadIsAReadFailure) {
+  test::TempDir dir;
+  const std::string path = dir.Write("film.sub", X(100) + "\n" + X(100) + "\n");
+  LineReader reader(path, 16);
+  EXPECT_EQ(reader.ReadLine(), X(100));
+  std::filesystem::resize_file(path, 150);
+  ExpectCutShort(reader);
+}
+
+TEST(LineReaderFileChanges, GrownWhileReadIsReadToItsEnd) {
+  test::TempDir dir;
+  const std::string path = dir.Write("film.sub", Bytes("one\r\n"));
+  LineReader reader(path, 4);
+  EXPECT_EQ(reader.ReadLine(), "one");
+  std::ofstream(path, std::ios::binary | std::ios::app) << "two\r\n";
+  EXPECT_EQ(reader.ReadLine(), "two");
+  EXPECT_TRUE(reader.AtEnd());
+}
+
+// A pipe has no size to compare the end with: it is read to its end.
+TEST(LineReaderFileChanges, PipeIsReadToItsEnd) {
+  test::TempDir dir;
+  const std::string path = dir.Path("pipe");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  std::thread writer([&] { std::ofstream(path, std::ios::binary) << "one\r\n" << X(70000) << "\r\nlast"; });
+  Lines lines;
+  {
+    LineReader reader(path, 1000);
+    EXPECT_EQ(reader.FileSize(), 0u);
+    while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+  }
+  writer.join();
+  EXPECT_EQ(lines, (Lines{"one", X(70000), "last"}));
+}
+#endif
 
 struct OpenFailure {
   const char* name;

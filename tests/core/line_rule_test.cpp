@@ -88,6 +88,19 @@ std::vector<RuleCase> RuleCases() {
       {"DoubleOpening", "{{1}{2}x", false},
       {"DoubleClosingFirst", "{1}}{2}x", false},
       {"DoubleOpeningSecond", "{1}{{2}x", false},
+      // Lines of 16 bytes and more, whose start is judged in one piece, with
+      // each group ending at its last byte or past it.
+      {"SixteenBytes", "{100}{200}Hello!", true},
+      {"SixteenBytesLetterInFirst", "{1x0}{200}Hello!", false},
+      {"SixteenBytesLetterInSecond", "{100}{2x0}Hello!", false},
+      {"SixteenBytesNoSecondOpen", "{100}x200}Hello!", false},
+      {"SecondClosedAtByte15", "{1}{" + std::string(11, '5') + "}text", true},
+      {"SecondOpenedAtByte15", "{" + std::string(13, '5') + "}{1}text", true},
+      {"SecondOpenedAtByte15Letter", "{" + std::string(13, '5') + "}{1x}text", false},
+      {"FirstClosedAtByte15", "{" + std::string(14, '5') + "}{1}text", true},
+      {"FirstClosedAtByte15NoOpen", "{" + std::string(14, '5') + "}x1}text", false},
+      {"SecondRunsPastByte15", "{1}{" + std::string(13, '5') + "}text", true},
+      {"SecondRunsToTheEnd", "{1}{" + std::string(20, '5'), true},
   };
 }
 

@@ -31,11 +31,15 @@ class Faults : public sys::FaultInjector {
 
   int fail_read = 0;  // which read fails, counting from 1; 0 for none
   int read_code = 0;
+  int end_from_read = 0;  // from this read on the file seems to end; 0 for never
   int close_reader_code = 0;
 
   int reads = 0, reader_closes = 0, saved_closes = 0;
 
-  int OnRead(sys::Handle, std::size_t&) override { return ++reads == fail_read ? read_code : 0; }
+  int OnRead(sys::Handle, std::size_t& size) override {
+    if (++reads >= end_from_read && end_from_read != 0) size = 0;
+    return reads == fail_read ? read_code : 0;
+  }
   int OnCloseReader(sys::Handle) override {
     ++reader_closes;
     return close_reader_code;
@@ -75,6 +79,7 @@ struct ReadFault {
   int read;  // 1, 2, 3 bring bytes; 4 finds the end
   int code;
   const char* message;
+  bool cut = false;  // the file ends at that read, as if another program had cut it
 };
 
 class FailingRead : public testing::TestWithParam<ReadFault> {};
@@ -89,7 +94,7 @@ TEST_P(FailingRead, FailsWithTheCodeWritesNothingAndClosesTheReader) {
 
   const std::size_t descriptors = OpenDescriptors();
   Faults faults;
-  faults.fail_read = fault.read;
+  (fault.cut ? faults.end_from_read : faults.fail_read) = fault.read;
   faults.read_code = fault.code;
   try {
     command();
@@ -115,7 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadFault{"GenerateFirstBlock", true, 1, 1117, "I/O error 1117"},
                     ReadFault{"GenerateMiddleBlock", true, 2, 5, "File access denied"},
                     ReadFault{"GenerateLastBlock", true, 3, 1117, "I/O error 1117"},
-                    ReadFault{"GenerateAtTheEnd", true, 4, 21, "I/O error 21"}),
+                    ReadFault{"GenerateAtTheEnd", true, 4, 21, "I/O error 21"},
+                    ReadFault{"CheckCutShort", false, 2, 38, "I/O error 38", true},
+                    ReadFault{"GenerateCutShort", true, 3, 38, "I/O error 38", true}),
     [](const testing::TestParamInfo<ReadFault>& row) { return std::string(row.param.name); });
 
 // Three lines, the second malformed, and what the commands write of them.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "folder_names.h"
 #include "krel/frame_shift.h"
 #include "krel/integrity.h"
+#include "krel/line_reader.h"
+#include "krel/platform.h"
 #include "temp_dir.h"
 
 namespace krel {
@@ -144,6 +147,15 @@ TEST(FullFileSystem, NewFileThatFitsOnceIsSaved) {
   EXPECT_TRUE(test::ReadFile(new_path) == o.shifted);
 }
 
+// AddressSanitizer's shadow memory alone passes any address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // Runs a command in a child whose address space may not pass 1 GiB.
 std::string WithAddressSpaceLimit(const std::function<Outcome()>& command) {
   return test::InChild([&] {
@@ -157,13 +169,7 @@ std::string WithAddressSpaceLimit(const std::function<Outcome()>& command) {
 // a Ctrl-Z ends at once needs none, and a line too long for the memory there
 // is ends in the out-of-memory failure with nothing written.
 TEST(AddressSpaceLimit, MemoryFollowsTheContentNotTheSize) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory alone passes any address-space limit";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-  GTEST_SKIP() << "AddressSanitizer's shadow memory alone passes any address-space limit";
-#endif
-#endif
+  if (kAddressSanitizer) GTEST_SKIP() << "under AddressSanitizer";
   test::TempDir dir;
   const std::string stopped = dir.Write("stopped.sub", "\x1A");
   fs::resize_file(stopped, std::uintmax_t{64} << 30);
@@ -177,6 +183,24 @@ TEST(AddressSpaceLimit, MemoryFollowsTheContentNotTheSize) {
   EXPECT_EQ(WithAddressSpaceLimit([&] { return Generate(one_line, dir.Path("new.sub"), 25); }),
             "exception: std::bad_alloc");
   EXPECT_EQ(test::FolderNames(dir.path()), Names{"long.sub"});
+}
+
+// A reader whose buffers cannot be had lets its file go: a save of the same
+// path, which a reader's file refuses, then goes through.
+TEST(AddressSpaceLimit, ReaderWithoutMemoryForItsBuffersReleasesTheFile) {
+  if (kAddressSanitizer) GTEST_SKIP() << "under AddressSanitizer";
+  test::TempDir dir;
+  const std::string path = dir.Write("film.sub", "{1}{2}a\r\n");
+  EXPECT_EQ(WithAddressSpaceLimit([&] {
+              try {
+                LineReader reader(path, std::size_t{1} << 30);
+              } catch (const std::bad_alloc&) {
+                sys::CloseSaved(sys::CreateForSaving(path));
+                return Outcome::Message("released");
+              }
+              return Outcome::Message("the buffers were had");
+            }),
+            "released");
 }
 
 // Runs a command in a child whose descriptor table is full but for spare

@@ -27,48 +27,74 @@ class LineReader {
 
   // Opens the file; throws EInOutError when it cannot be opened for reading.
   explicit LineReader(const std::string& path, std::size_t block_size = kDefaultBlockSize);
-  ~LineReader();  // closes quietly when Close() was not called
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
-  // True when no further line follows. Throws EInOutError when a read fails.
-  bool AtEnd();
+  // True when no further line follows. Throws EInOutError when a read fails,
+  // and with code 38 when the file ends before the size it had when opened.
+  bool AtEnd() { return next_end_ == line_ends_ ? AtEndOfBlock() : false; }
 
   // The next line, without its line end; empty at the end. The view stays
   // valid until the next call. Throws EInOutError when a read fails.
-  std::string_view ReadLine();
+  std::string_view ReadLine() {
+    if (next_end_ != line_ends_) return TakeLine(block_start_ + line_end_[next_end_++]);
+    return ReadLineAcrossBlocks();
+  }
 
   // Releases the file; throws EInOutError when the system cannot close it.
-  void Close();
+  void Close() { file_.Close(); }
 
   // The size of the file when it was opened, for sizing what is built from it.
   std::uint64_t FileSize() const noexcept { return file_size_; }
 
  private:
-  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  bool Fill();  // reads one more block; false at the end of the file
-  void ScanNewBytes(std::size_t from);
-  void FindLoneCr(std::size_t from);
-  std::size_t FindLf() const noexcept;
-  std::string_view ReadRestOfLine();
-  std::string_view Finish(std::size_t end, std::size_t next);
+  // The open file, released on every way out of the reader, a constructor
+  // that fails half way included.
+  class OpenFile {
+   public:
+    explicit OpenFile(const std::string& path) : handle_(sys::OpenForReading(path)) {}
+    ~OpenFile();  // closes quietly when Close() was not called
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    void Close();
+    sys::Handle handle() const noexcept { return handle_; }
 
-  sys::Handle file_;
-  bool open_ = true;
+   private:
+    sys::Handle handle_;
+    bool open_ = true;
+  };
+
+  bool AtEndOfBlock();
+  std::string_view ReadLineAcrossBlocks();
+  bool Fill();  // reads and scans one more block; false when the input has ended
+  void MakeRoom();
+
+  // The line from begin_ to the LF at index lf, without a CR before the LF.
+  std::string_view TakeLine(std::size_t lf) noexcept {
+    const char* line = buffer_.get() + begin_;
+    std::size_t size = lf - begin_;
+    begin_ = lf + 1;
+    if (size != 0 && line[size - 1] == '\r') --size;
+    return {line, size};
+  }
+
+  OpenFile file_;
   std::size_t block_size_;
   std::uint64_t file_size_;
+  std::uint64_t read_ = 0;  // bytes read from the file so far
+  // The bytes read and kept, CRs that no LF follows already dropped: the
+  // unread ones run from begin_ to end_. Padded past capacity_ for the scan.
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_;
-  std::size_t begin_ = 0;          // start of the next line in the buffer
-  std::size_t scanned_ = 0;        // how far the next line has been searched
-  std::size_t end_ = 0;            // bytes held in the buffer
-  std::uint64_t buffer_offset_ = 0;  // file offset of buffer_[0]
-  // Found once per block rather than per line, as buffer indices or kNone:
-  std::size_t stop_at_ = kNone;    // the first Ctrl-Z that begins a 128-byte piece
-  std::size_t lone_cr_ = kNone;    // the first unread CR not followed by LF
-  std::size_t cr_checked_ = 0;     // where the search for lone_cr_ goes on
-  bool end_of_file_ = false;
-  bool stopped_ = false;           // a Ctrl-Z ended the input
+  std::size_t begin_ = 0;
+  std::size_t end_ = 0;
+  // The LFs of the last block scanned, as indices from block_start_.
+  std::unique_ptr<std::uint32_t[]> line_end_;
+  std::size_t block_start_ = 0;
+  std::size_t next_end_ = 0;
+  std::size_t line_ends_ = 0;
+  bool at_line_start_ = true;  // no byte has been read since the last line end
+  bool input_ended_ = false;   // at the end of the file, or a Ctrl-Z ended the input
 };
 
 }  // namespace krel
