@@ -16,6 +16,7 @@
 #include "krel/frame_shift.h"
 #include "krel/line_list.h"
 #include "krel/platform.h"
+#include "scoped_fault_injector.h"
 #include "temp_dir.h"
 
 namespace krel {
@@ -217,15 +218,10 @@ TEST_F(GenerateFiles, NewFileInAFolderThatIsGone) {
 // Stores what a script allows: each write may store at most `per_write`
 // bytes, and nothing from the `dead_write`-th write of the `dead_file`-th
 // saved file on.
-class ShortWrites : public sys::FaultInjector {
+class ShortWrites : public test::ScopedFaultInjector {
  public:
   ShortWrites(std::size_t per_write, int dead_file, int dead_write)
-      : per_write_(per_write), dead_file_(dead_file), dead_write_(dead_write) {
-    sys::SetFaultInjector(this);
-  }
-  ~ShortWrites() override { sys::SetFaultInjector(nullptr); }
-  ShortWrites(const ShortWrites&) = delete;
-  ShortWrites& operator=(const ShortWrites&) = delete;
+      : per_write_(per_write), dead_file_(dead_file), dead_write_(dead_write) {}
 
   bool OnCreateForSaving(const std::string&) override {
     ++files_;

@@ -14,7 +14,9 @@
 #include "expect_throw_msg.h"
 #include "krel/failures.h"
 #include "krel/line_reader.h"
+#include "krel/system_codes.h"
 #include "krel/platform.h"
+#include "scoped_fault_injector.h"
 #include "temp_dir.h"
 
 #ifndef _WIN32
@@ -169,12 +171,9 @@ TEST(LineReaderCalls, AtEndOnlyLooksAhead) {
 
 // A file that ends before the size it had when it was opened was cut by
 // another program while it was read: a read failure, never a short last line.
-class EndsEarly : public sys::FaultInjector {
+class EndsEarly : public test::ScopedFaultInjector {
  public:
-  explicit EndsEarly(int from_read) : from_read_(from_read) { sys::SetFaultInjector(this); }
-  ~EndsEarly() override { sys::SetFaultInjector(nullptr); }
-  EndsEarly(const EndsEarly&) = delete;
-  EndsEarly& operator=(const EndsEarly&) = delete;
+  explicit EndsEarly(int from_read) : from_read_(from_read) {}
   int OnRead(sys::Handle, std::size_t& size) override {
     if (++reads_ >= from_read_) size = 0;  // a read of nothing: the end of the file
     return 0;
@@ -186,13 +185,7 @@ class EndsEarly : public sys::FaultInjector {
 };
 
 void ExpectCutShort(LineReader& reader) {
-  try {
-    while (!reader.AtEnd()) reader.ReadLine();
-    ADD_FAILURE() << "the reader did not notice the file ended early";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), 38);
-    EXPECT_STREQ(failure.what(), "I/O error 38");
-  }
+  EXPECT_IO_ERROR(while (!reader.AtEnd()) reader.ReadLine(), code::kHandleEof, "I/O error 38");
 }
 
 TEST(LineReaderFileChanges, EndBeforeTheSizeAtOpeningIsAReadFailure) {
@@ -260,12 +253,7 @@ class LineReaderOpen : public testing::TestWithParam<OpenFailure> {
 TEST_P(LineReaderOpen, FailsWithTheMessage) {
   const OpenFailure& f = GetParam();
   std::string path = dir_.Path(f.path);
-  EXPECT_THROW_MSG(LineReader reader(path), EInOutError, f.message);
-  try {
-    LineReader reader(path);
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), f.code);
-  }
+  EXPECT_IO_ERROR(LineReader reader(path), f.code, f.message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineReaderOpen,

@@ -23,6 +23,7 @@
 #include "krel/integrity.h"
 #include "krel/line_list.h"
 #include "krel/line_reader.h"
+#include "krel/system_codes.h"
 #include "temp_dir.h"
 
 namespace krel {
@@ -42,13 +43,7 @@ class Sharing : public testing::Test {
 TEST_F(Sharing, OriginalThatAnotherProcessWritesIsCode32) {
   std::string original = dir_.Write("film.sub", subtitles_);
   HeldFile writer(original, HeldFile::Lock::Write);
-  try {
-    LineReader reader(original);
-    ADD_FAILURE() << "the open succeeded";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), 32);
-    EXPECT_STREQ(failure.what(), "I/O error 32");
-  }
+  EXPECT_IO_ERROR(LineReader reader(original), code::kSharingViolation, "I/O error 32");
   EXPECT_THROW_MSG(CheckIntegrity(original, dir_.Path("new.sub")), EInOutError, "I/O error 32");
   EXPECT_THROW_MSG(Generate(original, dir_.Path("new.sub"), 5), EInOutError, "I/O error 32");
   EXPECT_FALSE(dir_.Exists("new.sub"));

@@ -16,6 +16,7 @@
 #include "krel/failures.h"
 #include "krel/line_list.h"
 #include "krel/platform.h"
+#include "scoped_fault_injector.h"
 #include "temp_dir.h"
 
 namespace krel {
@@ -27,14 +28,9 @@ constexpr char kTheirs[] = "the other process's output\r\n";
 
 // Lets another process write the path and, if told, keep it locked, in the
 // moment before this save holds its new file.
-class SecondOpenWins : public sys::FaultInjector {
+class SecondOpenWins : public test::ScopedFaultInjector {
  public:
-  SecondOpenWins(bool unnamed_files, bool keeps_it) : unnamed_files_(unnamed_files), keeps_it_(keeps_it) {
-    sys::SetFaultInjector(this);
-  }
-  ~SecondOpenWins() override { sys::SetFaultInjector(nullptr); }
-  SecondOpenWins(const SecondOpenWins&) = delete;
-  SecondOpenWins& operator=(const SecondOpenWins&) = delete;
+  SecondOpenWins(bool unnamed_files, bool keeps_it) : unnamed_files_(unnamed_files), keeps_it_(keeps_it) {}
 
   int OnOpenUnnamed(const std::string&) override { return unnamed_files_ ? 0 : EOPNOTSUPP; }
   void OnCreatedUnplaced(const std::string& path) override {

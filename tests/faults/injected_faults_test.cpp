@@ -14,6 +14,7 @@
 #include "krel/integrity.h"
 #include "krel/line_reader.h"
 #include "krel/platform.h"
+#include "scoped_fault_injector.h"
 #include "temp_dir.h"
 
 namespace krel {
@@ -22,12 +23,9 @@ namespace {
 using Names = std::set<std::string>;
 
 // Counts the file calls and fails the ones it is told to, while it lives.
-class Faults : public sys::FaultInjector {
+class Faults : public test::ScopedFaultInjector {
  public:
-  Faults() { sys::SetFaultInjector(this); }
-  ~Faults() override { sys::SetFaultInjector(nullptr); }
-  Faults(const Faults&) = delete;
-  Faults& operator=(const Faults&) = delete;
+  Faults() {}
 
   int fail_read = 0;  // which read fails, counting from 1; 0 for none
   int read_code = 0;
@@ -96,13 +94,7 @@ TEST_P(FailingRead, FailsWithTheCodeWritesNothingAndClosesTheReader) {
   Faults faults;
   (fault.cut ? faults.end_from_read : faults.fail_read) = fault.read;
   faults.read_code = fault.code;
-  try {
-    command();
-    ADD_FAILURE() << "the command did not fail";
-  } catch (const EInOutError& failure) {
-    EXPECT_EQ(failure.code(), fault.code);
-    EXPECT_EQ(std::string(failure.what()), fault.message);
-  }
+  EXPECT_IO_ERROR(command(), fault.code, fault.message);
   EXPECT_EQ(faults.reads, fault.read) << "the command read on after the failure";
   EXPECT_EQ(faults.reader_closes, 1);
   EXPECT_EQ(OpenDescriptors(), descriptors);

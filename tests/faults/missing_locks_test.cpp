@@ -17,6 +17,7 @@
 #include "krel/integrity.h"
 #include "krel/line_list.h"
 #include "krel/platform.h"
+#include "scoped_fault_injector.h"
 #include "temp_dir.h"
 
 namespace krel {
@@ -25,12 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Answers every lock request with one error, while it lives.
-class NoLocks : public sys::FaultInjector {
+class NoLocks : public test::ScopedFaultInjector {
  public:
-  explicit NoLocks(int error) : error_(error) { sys::SetFaultInjector(this); }
-  ~NoLocks() override { sys::SetFaultInjector(nullptr); }
-  NoLocks(const NoLocks&) = delete;
-  NoLocks& operator=(const NoLocks&) = delete;
+  explicit NoLocks(int error) : error_(error) {}
 
   int OnLock(sys::Handle) override {
     ++asked;

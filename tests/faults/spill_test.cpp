@@ -14,6 +14,7 @@
 #include "krel/line_list.h"
 #include "krel/platform.h"
 #include "models/reference_commands.h"
+#include "scoped_fault_injector.h"
 #include "temp_dir.h"
 
 namespace krel {
@@ -35,15 +36,10 @@ std::string BigOriginal() {
   return text;
 }
 
-class ScratchFaults : public sys::FaultInjector {
+class ScratchFaults : public test::ScopedFaultInjector {
  public:
   ScratchFaults(bool make, int fail_append, std::uint64_t store_limit)
-      : make_(make), fail_append_(fail_append), store_limit_(store_limit) {
-    sys::SetFaultInjector(this);
-  }
-  ~ScratchFaults() override { sys::SetFaultInjector(nullptr); }
-  ScratchFaults(const ScratchFaults&) = delete;
-  ScratchFaults& operator=(const ScratchFaults&) = delete;
+      : make_(make), fail_append_(fail_append), store_limit_(store_limit) {}
 
   bool OnCreateScratch() override { return make_; }
   std::size_t OnAppendScratch(sys::Handle, std::size_t size) override {
