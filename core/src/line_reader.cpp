@@ -32,6 +32,13 @@ LineReader::LineReader(const std::string& path, std::size_t block_size)
       buffer_(new char[block_size_]),
       capacity_(block_size_) {}
 
+LineReader::LineReader(sys::Handle file, std::size_t block_size)
+    : file_(file),
+      block_size_(std::max<std::size_t>(block_size, 1)),
+      file_size_(sys::FileSize(file_)),
+      buffer_(new char[block_size_]),
+      capacity_(block_size_) {}
+
 LineReader::~LineReader() {
   if (!open_) return;
   try {

@@ -27,6 +27,8 @@ class LineReader {
 
   // Opens the file; throws EInOutError when it cannot be opened for reading.
   explicit LineReader(const std::string& path, std::size_t block_size = kDefaultBlockSize);
+  // Reads a file that is already open, such as standard input, and takes it over.
+  LineReader(sys::Handle file, std::size_t block_size);
   ~LineReader();  // closes quietly when Close() was not called
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
