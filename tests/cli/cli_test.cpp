@@ -71,9 +71,7 @@ TEST_F(Cli, WrongCommandLinesAreUsageErrors) {
   for (const Args& args : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
     CliRun run = RunCli(args);
-    EXPECT_EQ(run.status, kUsage);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
+    EXPECT_TRUE(test::IsUsageError(run, "Usage:")) << run.status << " " << run.err;
   }
   EXPECT_FALSE(dir_.Exists("new.sub"));
 }

@@ -13,7 +13,13 @@ struct CliRun {
 };
 
 // Runs krel-cli with the arguments, in the current directory, its standard
-// output going to stdout_path when one is given (such as /dev/full).
-CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path = "");
+// output going to stdout_path when one is given (such as /dev/full), its
+// standard input read from stdin_path (/dev/null when none is given).
+CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path = "",
+              const std::string& stdin_path = "");
+
+// A wrong command line: exit status 64, nothing on standard output, and the
+// usage, holding usage_line, on standard error.
+bool IsUsageError(const CliRun& run, const std::string& usage_line);
 
 }  // namespace krel::test
