@@ -47,6 +47,12 @@ int Usage(const char* problem) {
   return kUsage;
 }
 
+// Without a command known, the usage of every command.
+int UsageOfAll(const char* problem) {
+  std::fprintf(stderr, "krel-cli: %s\n%s\n%s", problem, kUsageText, kTimingUsage);
+  return kUsage;
+}
+
 std::optional<std::int32_t> ParseOffset(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -102,7 +108,7 @@ int Present(const krel::Outcome& outcome, std::FILE* to) {
 namespace {
 
 int Run(int argc, char** argv) {
-  if (argc < 2) return Usage("no command given");
+  if (argc < 2) return UsageOfAll("no command given");
   std::string_view command = argv[1];
   if (argc == 2 && command == "--help") {
     std::fputs(kUsageText, stdout);
@@ -124,7 +130,7 @@ int Run(int argc, char** argv) {
     return Present(krel::Generate(argv[2], argv[3], *offset), stdout);
   }
   if (std::optional<int> status = RunTimingCommand(argc, argv)) return *status;
-  return Usage("unknown command");
+  return UsageOfAll("unknown command");
 }
 
 }  // namespace
@@ -132,7 +138,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
 #else

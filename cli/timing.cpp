@@ -42,14 +42,14 @@ const char* const kTimingHelp =
     "Halves round up, toward +infinity. A frame that would fall below 0 or above\n"
     "2147483647 refuses the whole run (exit status 2) and nothing is written.\n";
 
-namespace {
-
-constexpr const char* kTimingUsage =
+const char* const kTimingUsage =
     "Usage: krel-cli shift ORIGINAL NEW OFFSET [--lines FIRST-LAST] [--frames FROM-TO] [--clamp]\n"
     "       krel-cli fps ORIGINAL NEW FROM-RATE TO-RATE [--lines FIRST-LAST] [--frames FROM-TO]\n"
     "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines FIRST-LAST] [--frames FROM-TO]\n"
     "       krel-cli info FILE [--fps RATE] [--json]\n"
     "Run krel-cli --help for more.\n";
+
+namespace {
 
 int TimingUsage(const std::string& problem) {
   std::fprintf(stderr, "krel-cli: %s\n%s", problem.c_str(), kTimingUsage);

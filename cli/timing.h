@@ -18,6 +18,8 @@ inline constexpr int kUsage = 64;
 
 // The part of --help on the timing commands, after the usage of the others.
 extern const char* const kTimingHelp;
+// Their usage, for a wrong command line.
+extern const char* const kTimingUsage;
 
 // A signed 32-bit decimal: an optional sign, then digits, nothing else.
 std::optional<std::int32_t> ParseOffset(std::string_view text);
