@@ -13,7 +13,8 @@ namespace krel::detail {
 // A line reader on the path, or on standard input for "-".
 std::unique_ptr<LineReader> OpenOriginal(const std::string& path);
 
-// Saves the list to the path, or writes it to standard output for "-".
+// Saves the list to the path, or writes it to standard output for "-",
+// which takes a list made without a folder, all of it in memory.
 // Throws EFCreateError or EWriteError.
 void SaveNewFile(const LineList& list, const std::string& path);
 

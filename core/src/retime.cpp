@@ -13,6 +13,7 @@
 #include "krel/line_reader.h"
 #include "krel/line_rule.h"
 #include "krel/messages.h"
+#include "krel/paths.h"
 #include "original_file.h"
 
 namespace krel {
@@ -62,7 +63,12 @@ struct Plan {
 // What a run builds: nothing is written until the whole file has been read.
 class Retimer {
  public:
-  explicit Retimer(Plan plan) : plan_(std::move(plan)) {}
+  // Both lists wait in scratch files beside the new file, as Generate's do;
+  // a new file for standard output stays in memory, to be written from there.
+  Retimer(Plan plan, const std::string& new_path)
+      : plan_(std::move(plan)),
+        output_(new_path == kStandardStream ? LineList() : LineList(FolderPart(new_path))),
+        entries_(FolderPart(new_path)) {}
 
   template <class Source>
   void ReadAll(Source& source) {
@@ -158,7 +164,8 @@ class Retimer {
   }
 
   Plan plan_;
-  LineList output_, entries_;
+  LineList output_;
+  LineList entries_;
   std::string_view lead_;
   RetimeCounts counts_;
   std::string refusal_, note_;
@@ -172,7 +179,7 @@ std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const 
 
 Outcome Retime(const std::string& original_path, const std::string& new_path, Plan plan) {
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
-  Retimer retimer(std::move(plan));
+  Retimer retimer(std::move(plan), new_path);
   retimer.ReadAll(*reader);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
@@ -264,7 +271,7 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   plan.mapping = FrameMapping::TwoPoints(x.first, first.frame, x.second, second.frame);
   const WideInt num = plan.mapping->ScaleNum(), den = plan.mapping->ScaleDen();
   std::optional<RatePair> rates = NearestRatePair(num, den);
-  Retimer retimer(std::move(plan));
+  Retimer retimer(std::move(plan), new_path);
   retimer.SetNote(SyncScaleNote(WideDecimal(num) + "/" + WideDecimal(den), rates ? rates->from : nullptr,
                                 rates ? rates->to : nullptr));
   if (from_input) {
