@@ -221,7 +221,7 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
       if (frames[k] < 0) continue;
       Big v = y0 + Round({(frames[k] - x0) * scale.num, scale.den});
       if (v < 0 || v > kTop) {
-        if (!c.clamp)
+        if (!c.clamp || c.kind != RetimeCase::kShift)  // only shift clamps
           return result.refusal = "line " + Text(n) + (k == 0 ? " would start at frame " : " would end at frame ") + Text(v),
                  result;
         v = v < 0 ? 0 : kTop;

@@ -22,7 +22,7 @@ std::optional<Fraction> ReferenceRate(std::string_view text);
 struct RetimeCase {
   enum Kind { kShift, kFps, kSync } kind = kShift;
   std::int64_t offset = 0;           // shift
-  bool clamp = false;                // shift
+  bool clamp = false;                // shift; the others refuse instead
   std::optional<std::string> from;   // fps: FROM-RATE as typed, nothing for the frame-rate line
   std::string to;                    // fps: TO-RATE as typed
   std::int64_t line1 = 0, frame1 = 0, line2 = 0, frame2 = 0;  // sync
