@@ -65,16 +65,19 @@ struct Parts {
   std::string start, end, rest;
 };
 
+// Walks the line byte by byte: "{", digits, "}", "{", digits, "}", the rest.
 Parts Split(const std::string& line) {
   Parts p;
-  std::size_t a = line.find('}');
-  if (a == std::string::npos || a + 1 >= line.size() || line[a + 1] != '{') return p;
-  std::size_t b = line.find('}', a + 2);
-  if (b == std::string::npos) return p;
+  auto digit = [&](std::size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
+  std::size_t i = 1;
+  while (digit(i)) p.start += line[i++];
+  if (i >= line.size() || line[i] != '}') return {};
+  if (++i >= line.size() || line[i] != '{') return {};
+  ++i;
+  while (digit(i)) p.end += line[i++];
+  if (i >= line.size() || line[i] != '}') return {};
   p.closed = true;
-  p.start = line.substr(1, a - 1);
-  p.end = line.substr(a + 2, b - a - 2);
-  p.rest = line.substr(b + 1);
+  p.rest = line.substr(i + 1);
   return p;
 }
 

@@ -1,6 +1,8 @@
 // Spawns krel-cli with its output in temporary files.
 #include "run_cli.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -47,8 +49,14 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_pa
   return run;
 }
 
-bool IsUsageError(const CliRun& run, const std::string& usage_line) {
-  return run.status == 64 && run.out.empty() && run.err.find(usage_line) != std::string::npos;
+void ExpectUsageErrors(const std::vector<Args>& cases, const std::string& usage_line) {
+  for (const Args& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, kUsage);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(usage_line), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace krel::test

@@ -10,25 +10,18 @@
 #include "run_cli.h"
 #include "temp_dir.h"
 
-namespace krel {
+namespace krel::test {
 namespace {
-
-using test::Bytes;
-using test::CliRun;
-using test::RunCli;
-using Args = std::vector<std::string>;
-
-constexpr int kMessage = 0, kRefused = 2, kUsage = 64;
 
 class TimingCli : public testing::Test {
  protected:
-  test::TempDir dir_;
+  TempDir dir_;
 };
 
 TEST_F(TimingCli, WrongCommandLinesAreUsageErrors) {
   const std::string original = dir_.Write("film.sub", "{10}{20}x\r\n");
   const std::string new_path = dir_.Path("new.sub");
-  const Args cases[] = {
+  const std::vector<Args> cases = {
       {"shift"},
       {"shift", original, new_path},
       {"shift", original, new_path, "5", "extra"},
@@ -56,17 +49,13 @@ TEST_F(TimingCli, WrongCommandLinesAreUsageErrors) {
       {"info", original, "--fps", "0"},
       {"info", original, original},
   };
-  for (const Args& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    CliRun run = RunCli(args);
-    EXPECT_TRUE(test::IsUsageError(run, "Usage: krel-cli shift")) << run.status << " " << run.err;
-  }
+  ExpectUsageErrors(cases, "Usage: krel-cli shift");
   EXPECT_FALSE(dir_.Exists("new.sub"));
 }
 
 TEST_F(TimingCli, OptionsStandAnywhereAndADoubleDashEndsThem) {
   dir_.Write("--odd.sub", Bytes("{10}{20}a\r\n{30}{40}b\r\n"));
-  test::CurrentDirScope cwd(dir_.path());
+  CurrentDirScope cwd(dir_.path());
   // Without the "--" the name of the original would read as an option.
   EXPECT_EQ(RunCli({"shift", "--odd.sub", "new.sub", "-5"}).status, kUsage);
   CliRun first = RunCli({"shift", "--lines=2-", "--", "--odd.sub", "new.sub", "-5"});
@@ -104,7 +93,7 @@ TEST_F(TimingCli, RefusedSaysWhyWithNothingWritten) {
 TEST_F(TimingCli, StandardStreamsForBothEnds) {
   const std::string input = dir_.Write("input.sub", Bytes("{1}{1}25\r\n{100}{150}a\r\nbad\r\n{300}{301}c\r\n"));
   std::filesystem::create_directory(dir_.path() / "cwd");
-  test::CurrentDirScope cwd(dir_.path() / "cwd");
+  CurrentDirScope cwd(dir_.path() / "cwd");
   // sync must see both anchors before it maps a line: from a pipe it holds the lines read.
   CliRun run = RunCli({"sync", "-", "-", "2=1000", "4=1400"}, "", input);
   EXPECT_EQ(run.status, kMessage);
@@ -153,4 +142,4 @@ TEST_F(TimingCli, HelpDescribesEveryCommandAndTheOldUsageStays) {
 }
 
 }  // namespace
-}  // namespace krel
+}  // namespace krel::test
