@@ -1,7 +1,8 @@
-// krel-cli: the two commands of Krel for scripts and batch work.
+// krel-cli: the commands of Krel for scripts and batch work.
 //
 //   krel-cli check ORIGINAL [NEW]
 //   krel-cli generate ORIGINAL NEW OFFSET
+//   krel-cli shift | fps | sync | info ...   (the timing commands, timing.cpp)
 //
 // Exit status: 0 a message (on standard output), 1 a failure (on standard
 // error, as the error box would show it), 2 refused, 64 a wrong command line.
@@ -18,18 +19,14 @@
 #include "krel/frame_shift.h"
 #include "krel/integrity.h"
 #include "krel/messages.h"
+#include "timing.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #endif
 
-namespace {
-
-constexpr int kMessage = 0;
-constexpr int kFailure = 1;
-constexpr int kRefused = 2;
-constexpr int kUsage = 64;
+namespace krel::cli {
 
 constexpr const char* kUsageText =
     "Usage: krel-cli check ORIGINAL [NEW]\n"
@@ -50,7 +47,12 @@ int Usage(const char* problem) {
   return kUsage;
 }
 
-// A signed 32-bit decimal: an optional sign, then digits, nothing else.
+// Without a command known, the usage of every command.
+int UsageOfAll(const char* problem) {
+  std::fprintf(stderr, "krel-cli: %s\n%s\n%s", problem, kUsageText, kTimingUsage);
+  return kUsage;
+}
+
 std::optional<std::int32_t> ParseOffset(std::string_view text) {
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
@@ -69,15 +71,20 @@ std::optional<std::int32_t> ParseOffset(std::string_view text) {
   return static_cast<std::int32_t>(value);
 }
 
+namespace {
+
 const char* RefusalText(krel::Refusal why) {
   switch (why) {
     case krel::Refusal::EmptyOriginalPath: return "the original path is empty";
     case krel::Refusal::EmptyNewPath: return "the new path is empty";
     case krel::Refusal::ZeroOffset: return "the frame offset is 0";
+    case krel::Refusal::Stated:
     case krel::Refusal::None: break;
   }
   return "refused";
 }
+
+}  // namespace
 
 int Failure(std::string_view text) {
   std::string shown = krel::ErrorBoxText(text);
@@ -86,22 +93,26 @@ int Failure(std::string_view text) {
   return kFailure;
 }
 
-int Present(const krel::Outcome& outcome) {
+int Present(const krel::Outcome& outcome, std::FILE* to) {
   if (outcome.refused()) {
-    std::fprintf(stderr, "krel-cli: refused: %s\n", RefusalText(outcome.refusal));
+    std::string why = outcome.refusal == krel::Refusal::Stated ? outcome.reason : RefusalText(outcome.refusal);
+    std::fprintf(stderr, "krel-cli: refused: %s\n", why.c_str());
     return kRefused;
   }
   std::string text = outcome.message + '\n';
-  bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  if (std::fflush(stdout) != 0 || !written) return Failure(krel::kWriteErrorMessage);
+  bool written = std::fwrite(text.data(), 1, text.size(), to) == text.size();
+  if (std::fflush(to) != 0 || !written) return Failure(krel::kWriteErrorMessage);
   return kMessage;
 }
 
+namespace {
+
 int Run(int argc, char** argv) {
-  if (argc < 2) return Usage("no command given");
+  if (argc < 2) return UsageOfAll("no command given");
   std::string_view command = argv[1];
   if (argc == 2 && command == "--help") {
     std::fputs(kUsageText, stdout);
+    std::fputs(kTimingHelp, stdout);
     return std::fflush(stdout) == 0 ? kMessage : kFailure;
   }
   if (argc == 2 && command == "--version") {
@@ -110,18 +121,20 @@ int Run(int argc, char** argv) {
   }
   if (command == "check") {
     if (argc != 3 && argc != 4) return Usage("check takes ORIGINAL and an optional NEW");
-    return Present(krel::CheckIntegrity(argv[2], argc == 4 ? argv[3] : ""));
+    return Present(krel::CheckIntegrity(argv[2], argc == 4 ? argv[3] : ""), stdout);
   }
   if (command == "generate") {
     if (argc != 5) return Usage("generate takes ORIGINAL, NEW and OFFSET");
     std::optional<std::int32_t> offset = ParseOffset(argv[4]);
     if (!offset) return Usage("OFFSET must be a whole number from -2147483648 to 2147483647");
-    return Present(krel::Generate(argv[2], argv[3], *offset));
+    return Present(krel::Generate(argv[2], argv[3], *offset), stdout);
   }
-  return Usage("unknown command");
+  if (std::optional<int> status = RunTimingCommand(argc, argv)) return *status;
+  return UsageOfAll("unknown command");
 }
 
 }  // namespace
+}  // namespace krel::cli
 
 int main(int argc, char** argv) {
 #ifdef _WIN32
@@ -132,10 +145,10 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   try {
-    return Run(argc, argv);
+    return krel::cli::Run(argc, argv);
   } catch (const krel::EFailure& failure) {
-    return Failure(failure.what());
+    return krel::cli::Failure(failure.what());
   } catch (const std::bad_alloc&) {
-    return Failure(krel::kOutOfMemoryMessage);
+    return krel::cli::Failure(krel::kOutOfMemoryMessage);
   }
 }

@@ -38,6 +38,14 @@ LineReader::LineReader(const std::string& path, std::size_t block_size)
       capacity_(block_size_),
       line_end_(new std::uint32_t[block_size_ + detail::kLineEndSlack]) {}
 
+LineReader::LineReader(sys::Handle file, std::size_t block_size)
+    : file_(file),
+      block_size_(std::clamp<std::size_t>(block_size, 1, kMaxBlockSize)),
+      file_size_(sys::FileSize(file_.handle())),
+      buffer_(new char[block_size_ + detail::kScanPadding]),
+      capacity_(block_size_),
+      line_end_(new std::uint32_t[block_size_ + detail::kLineEndSlack]) {}
+
 // No line end is left in the last block scanned. A next line exists when
 // bytes since the last line end are held, or a block still to be read has any.
 bool LineReader::AtEndOfBlock() {

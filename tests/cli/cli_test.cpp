@@ -19,9 +19,10 @@ namespace {
 using test::Bytes;
 using test::CliRun;
 using test::RunCli;
-using Args = std::vector<std::string>;
-
-constexpr int kMessage = 0, kFailure = 1, kRefused = 2, kUsage = 64;
+using test::Args;
+using test::kMessage;
+using test::kFailure;
+using test::kRefused;
 
 class Cli : public testing::Test {
  protected:
@@ -42,7 +43,7 @@ class Cli : public testing::Test {
 TEST_F(Cli, WrongCommandLinesAreUsageErrors) {
   std::string original = dir_.Write("film.sub", "{1}{2}x\r\n");
   std::string new_path = dir_.Path("new.sub");
-  const Args cases[] = {
+  const std::vector<Args> cases = {
       {},
       {"frobnicate"},
       {"--frobnicate"},
@@ -68,13 +69,7 @@ TEST_F(Cli, WrongCommandLinesAreUsageErrors) {
       {"generate", original, new_path, ""},
       {"generate", "", "", "abc"},
   };
-  for (const Args& args : cases) {
-    SCOPED_TRACE(testing::PrintToString(args));
-    CliRun run = RunCli(args);
-    EXPECT_EQ(run.status, kUsage);
-    EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << run.err;
-  }
+  test::ExpectUsageErrors(cases, "Usage:");
   EXPECT_FALSE(dir_.Exists("new.sub"));
 }
 

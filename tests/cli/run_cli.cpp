@@ -1,6 +1,8 @@
 // Spawns krel-cli with its output in temporary files.
 #include "run_cli.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,7 +16,8 @@ extern char** environ;
 
 namespace krel::test {
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path) {
+CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path,
+              const std::string& stdin_path) {
   TempDir capture;
   std::string out_path = stdout_path.empty() ? capture.Path("out") : stdout_path;
   std::string err_path = capture.Path("err");
@@ -27,7 +30,8 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_pa
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, stdin_path.empty() ? "/dev/null" : stdin_path.c_str(),
+                                   O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t child = -1;
@@ -43,6 +47,16 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_pa
   if (stdout_path.empty()) run.out = capture.Read("out");
   run.err = capture.Read("err");
   return run;
+}
+
+void ExpectUsageErrors(const std::vector<Args>& cases, const std::string& usage_line) {
+  for (const Args& args : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, kUsage);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(usage_line), std::string::npos) << run.err;
+  }
 }
 
 }  // namespace krel::test

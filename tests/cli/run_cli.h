@@ -6,6 +6,11 @@
 
 namespace krel::test {
 
+// krel-cli's exit statuses.
+inline constexpr int kMessage = 0, kFailure = 1, kRefused = 2, kUsage = 64;
+
+using Args = std::vector<std::string>;
+
 struct CliRun {
   int status = -1;  // the exit status, or -1 when the program did not exit normally
   std::string out;  // standard output
@@ -13,7 +18,13 @@ struct CliRun {
 };
 
 // Runs krel-cli with the arguments, in the current directory, its standard
-// output going to stdout_path when one is given (such as /dev/full).
-CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path = "");
+// output going to stdout_path when one is given (such as /dev/full), its
+// standard input read from stdin_path (/dev/null when none is given).
+CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path = "",
+              const std::string& stdin_path = "");
+
+// Each command line is wrong: exit status 64, nothing on standard output,
+// the usage holding usage_line on standard error, and no file NEW made.
+void ExpectUsageErrors(const std::vector<Args>& cases, const std::string& usage_line);
 
 }  // namespace krel::test

@@ -27,6 +27,8 @@ class LineReader {
 
   // Opens the file; throws EInOutError when it cannot be opened for reading.
   explicit LineReader(const std::string& path, std::size_t block_size = kDefaultBlockSize);
+  // Reads a file that is already open, such as standard input, and takes it over.
+  LineReader(sys::Handle file, std::size_t block_size);
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -53,6 +55,7 @@ class LineReader {
   class OpenFile {
    public:
     explicit OpenFile(const std::string& path) : handle_(sys::OpenForReading(path)) {}
+    explicit OpenFile(sys::Handle handle) noexcept : handle_(handle) {}
     ~OpenFile();  // closes quietly when Close() was not called
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;

@@ -8,6 +8,8 @@
 
 namespace krel {
 
+struct FileInfo;
+
 // Failures.
 // "File not found", "Invalid filename", "Too many open files",
 // "File access denied", or "I/O error %d" for every other code.
@@ -34,5 +36,63 @@ std::string CheckErrorsMessage(std::int64_t errors, std::string_view report_path
 // and then try again."
 std::string GeneratedMessage(std::string_view new_path, std::int64_t errors,
                              std::string_view report_path);
+
+// The timing commands (shift, fps, sync, info).
+// How the message names "-" as the new path.
+inline constexpr std::string_view kStandardOutputName = "standard output";
+// What a timing command counts beside generate's message.
+struct RetimeCounts {
+  std::int64_t unselected = 0;    // well-formed lines outside the selection
+  std::int64_t unadjustable = 0;  // selected lines with a number that cannot be adjusted
+  std::int64_t clamped = 0;       // frame numbers set to 0 or 2147483647
+};
+// GeneratedMessage, then a line for each count that is not 0:
+// "%d lines not selected, written unchanged",
+// "%d lines hold a frame number that cannot be adjusted, written unchanged",
+// "%d frame numbers clamped", and the note, when there is one.
+std::string RetimedMessage(std::string_view new_name, std::int64_t errors, std::string_view report_path,
+                           const RetimeCounts& counts, std::string_view note);
+// "scale %s" with the ratio, and when two common rates are in nearly that
+// ratio ", near the frame rates %s to %s: fps %s %s converts exactly".
+std::string SyncScaleNote(std::string_view ratio, const char* from_rate, const char* to_rate);
+
+// The reasons of a refused timing command.
+// "line %d would start at frame %s" or "line %d would end at frame %s".
+std::string OutOfRangeReason(std::int64_t line, bool start, std::string_view frame);
+inline constexpr const char* kNoFrameRateLineReason = "the file has no frame-rate line";
+inline constexpr const char* kSameAnchorLineReason = "the two anchors name the same line";
+// "the file has %d lines, so it has no line %d"
+std::string MissingAnchorReason(std::int64_t lines, std::int64_t anchor);
+// "line %d is the frame-rate line"
+std::string RateLineAnchorReason(std::int64_t anchor);
+// "line %d is malformed"
+std::string MalformedAnchorReason(std::int64_t anchor);
+// "line %d has no start frame that can be read"
+std::string UnreadableAnchorReason(std::int64_t anchor);
+// "lines %d and %d both start at frame %d"
+std::string SameStartAnchorReason(std::int64_t first, std::int64_t second, std::int64_t frame);
+// "line %d starts later than line %d, but frame %d is not later than %d"
+std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_line, std::int64_t later_frame,
+                                std::int64_t earlier_frame);
+
+// The report of info, lines separated by LF:
+//   lines: %d
+//   malformed lines: %d
+//   frame-rate line: %s | none
+//   byte-order mark: UTF-8 | none
+//   first start frame: %d | none
+//   last start frame: %d | none
+//   duration: h:mm:ss.mmm at %s fps | unknown (no frame rate) | none
+//   overlaps: %d
+//   out of order: %d
+//   longest line: line %d, %d bytes | none
+std::string InfoText(const FileInfo& info);
+// The same as one JSON object on one line, its keys in this order:
+// lines, malformed_lines, frame_rate_line (string or null), utf8_mark (bool),
+// first_start_frame, last_start_frame, last_frame (number or null),
+// frame_rate (string such as "24000/1001", or null), duration (string
+// "h:mm:ss.mmm", or null), duration_ms (number or null), overlaps,
+// out_of_order, longest_line (number or null), longest_line_bytes.
+std::string InfoJson(const FileInfo& info);
 
 }  // namespace krel

@@ -56,6 +56,13 @@ std::size_t ReadScratch(Handle scratch, std::uint64_t offset, char* buffer, std:
 std::uint64_t CopyScratchToSaved(Handle scratch, std::uint64_t size, Handle saved) noexcept;
 void CloseScratch(Handle scratch) noexcept;
 
+// Standard input, for the commands that read "-": a handle of its own, read
+// with Read and released with CloseReader, which leaves the process's
+// standard input open. Throws EInOutError.
+Handle StandardInput();
+// Standard output, for the commands that write "-": written with Write, never closed.
+Handle StandardOutput() noexcept;
+
 // The index of the last path delimiter of path, or npos when it has none.
 std::size_t LastPathDelimiter(std::string_view path) noexcept;
 

@@ -265,6 +265,14 @@ void CloseSaved(Handle file) noexcept {
   close(Fd(file));
 }
 
+Handle StandardInput() {
+  int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) throw EInOutError(SystemErrorCode(errno));
+  return fd;
+}
+
+Handle StandardOutput() noexcept { return STDOUT_FILENO; }
+
 std::size_t LastPathDelimiter(std::string_view path) noexcept { return path.rfind('/'); }
 
 }  // namespace krel::sys

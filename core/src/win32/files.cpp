@@ -82,6 +82,17 @@ void CloseSaved(Handle file) noexcept {
   CloseHandle(Win(file));
 }
 
+Handle StandardInput() {
+  HANDLE own = nullptr;
+  HANDLE process = GetCurrentProcess();
+  if (!DuplicateHandle(process, GetStdHandle(STD_INPUT_HANDLE), process, &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS))
+    throw EInOutError(LastErrorCode());
+  return Ours(own);
+}
+
+Handle StandardOutput() noexcept { return Ours(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
 std::size_t LastPathDelimiter(std::string_view path) noexcept {
   // Scan from the start: only then is it known which bytes are the second
   // byte of a double-byte character, whose 0x5C or 0x3A is no delimiter.

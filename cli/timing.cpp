@@ -1,0 +1,214 @@
+// The timing commands of krel-cli. Options are long only, so "-150" stays a
+// number; they may stand anywhere after the command, and "--" ends them.
+#include "timing.h"
+
+#include <string>
+#include <vector>
+
+#include "krel/file_info.h"
+#include "krel/frame_rate.h"
+#include "krel/messages.h"
+#include "krel/retime.h"
+#include "krel/selection.h"
+
+namespace krel::cli {
+
+const char* const kTimingHelp =
+    "\n"
+    "Timing fixes, exact in frames:\n"
+    "       krel-cli shift ORIGINAL NEW OFFSET [--lines FIRST-LAST] [--frames FROM-TO] [--clamp]\n"
+    "       krel-cli fps ORIGINAL NEW FROM-RATE TO-RATE [--lines FIRST-LAST] [--frames FROM-TO]\n"
+    "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines FIRST-LAST] [--frames FROM-TO]\n"
+    "       krel-cli info FILE [--fps RATE] [--json]\n"
+    "\n"
+    "shift     adds OFFSET frames to the selected lines:\n"
+    "            krel-cli shift film.sub new.sub -150 --lines 120-\n"
+    "fps       converts the frames from FROM-RATE to TO-RATE, round(frame * TO / FROM);\n"
+    "          FROM-RATE may be header, the rate of the file's {1}{1}RATE line:\n"
+    "            krel-cli fps film.sub new.sub 25 23.976\n"
+    "sync      moves line LINE to start at FRAME, for two lines, and the others\n"
+    "          in proportion, so that both land exactly:\n"
+    "            krel-cli sync film.sub new.sub 12=1500 840=98000\n"
+    "info      tells what FILE holds, without writing; --json as one JSON object:\n"
+    "            krel-cli info film.sub --fps 25\n"
+    "\n"
+    "--lines FIRST-LAST  lines by number as krel_err.txt counts them; 120- and -340 leave an end open\n"
+    "--frames FROM-TO    the lines whose start frame lies in the range\n"
+    "--clamp             shift: frames below 0 become 0, above 2147483647 become 2147483647\n"
+    "ORIGINAL - reads standard input; NEW - writes standard output, the message\n"
+    "then going to standard error and krel_err.txt to the current folder.\n"
+    "Rates: 25, 29.5 or 24000/1001; 23.976 and 23.98 are 24000/1001, 29.97 is\n"
+    "30000/1001, 47.952 is 48000/1001, 59.94 is 60000/1001, 119.88 is 120000/1001.\n"
+    "Halves round up, toward +infinity. A frame that would fall below 0 or above\n"
+    "2147483647 refuses the whole run (exit status 2) and nothing is written.\n";
+
+const char* const kTimingUsage =
+    "Usage: krel-cli shift ORIGINAL NEW OFFSET [--lines FIRST-LAST] [--frames FROM-TO] [--clamp]\n"
+    "       krel-cli fps ORIGINAL NEW FROM-RATE TO-RATE [--lines FIRST-LAST] [--frames FROM-TO]\n"
+    "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines FIRST-LAST] [--frames FROM-TO]\n"
+    "       krel-cli info FILE [--fps RATE] [--json]\n"
+    "Run krel-cli --help for more.\n";
+
+namespace {
+
+int TimingUsage(const std::string& problem) {
+  std::fprintf(stderr, "krel-cli: %s\n%s", problem.c_str(), kTimingUsage);
+  return kUsage;
+}
+
+struct Command {
+  const char* name;
+  std::size_t arguments;
+  std::vector<std::string_view> options;  // a trailing "=" takes a value
+};
+
+const Command kCommands[] = {
+    {"shift", 3, {"lines=", "frames=", "clamp"}},
+    {"fps", 4, {"lines=", "frames="}},
+    {"sync", 4, {"lines=", "frames="}},
+    {"info", 1, {"fps=", "json"}},
+};
+
+struct CommandLine {
+  std::vector<std::string> arguments;
+  std::vector<std::pair<std::string, std::string>> options;  // name, value
+  std::string problem;
+
+  const std::string* Option(std::string_view name) const {
+    for (const auto& [option, value] : options)
+      if (option == name) return &value;
+    return nullptr;
+  }
+};
+
+CommandLine Parse(const Command& command, int argc, char** argv) {
+  CommandLine line;
+  bool options_ended = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_ended || arg.size() < 2 || arg.substr(0, 2) != "--") {
+      line.arguments.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string name(arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2));
+    bool known = false, takes_value = false;
+    for (std::string_view option : command.options) {
+      takes_value = option.back() == '=';
+      if (option.substr(0, option.size() - takes_value) == name) {
+        known = true;
+        break;
+      }
+    }
+    if (!known) return line.problem = "unknown option --" + name, line;
+    if (line.Option(name)) return line.problem = "--" + name + " given twice", line;
+    std::string value;
+    if (equals != std::string_view::npos) {
+      if (!takes_value) return line.problem = "--" + name + " takes no value", line;
+      value = arg.substr(equals + 1);
+    } else if (takes_value) {
+      if (i + 1 >= argc) return line.problem = "--" + name + " needs a value", line;
+      value = argv[++i];
+    }
+    line.options.emplace_back(name, value);
+  }
+  if (line.arguments.size() != command.arguments)
+    line.problem = std::string(command.name) + " takes " + std::to_string(command.arguments) +
+                   (command.arguments == 1 ? " argument" : " arguments") + " besides its options";
+  return line;
+}
+
+// --lines and --frames; false with a problem when either is malformed.
+bool ReadSelection(const CommandLine& line, Selection& selection, std::string& problem) {
+  if (const std::string* lines = line.Option("lines")) {
+    selection.lines = ParseNumberRange(*lines, 1, std::numeric_limits<std::int64_t>::max());
+    if (!selection.lines) return problem = "--lines must be FIRST-LAST, FIRST- or -LAST, line numbers from 1", false;
+  }
+  if (const std::string* frames = line.Option("frames")) {
+    selection.frames = ParseNumberRange(*frames, 0, 2147483647);
+    if (!selection.frames) return problem = "--frames must be FROM-TO, FROM- or -TO, frames from 0 to 2147483647", false;
+  }
+  return true;
+}
+
+constexpr const char* kRateProblem =
+    " must be a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000";
+
+// LINE=FRAME: a line number from 1 and a frame from 0 to 2147483647.
+std::optional<Anchor> ParseAnchor(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  if (equals == std::string_view::npos) return std::nullopt;
+  auto line = ParseNumberRange(text.substr(0, equals), 1, std::numeric_limits<std::int64_t>::max());
+  auto frame = ParseNumberRange(text.substr(equals + 1), 0, 2147483647);
+  if (!line || !frame || line->first != line->last || frame->first != frame->last ||
+      text.substr(0, equals).find('-') != std::string_view::npos ||
+      text.substr(equals + 1).find('-') != std::string_view::npos)
+    return std::nullopt;
+  return Anchor{line->first, static_cast<std::int32_t>(frame->first)};
+}
+
+// The message goes to standard error when the new file takes standard output.
+std::FILE* MessageStream(const std::string& new_path) {
+  return new_path == kStandardStream ? stderr : stdout;
+}
+
+int RunInfo(const CommandLine& line) {
+  std::optional<Rate> rate;
+  if (const std::string* fps = line.Option("fps")) {
+    rate = ParseRate(*fps);
+    if (!rate) return TimingUsage(std::string("--fps") + kRateProblem);
+  }
+  const FileInfo info = ReadFileInfo(line.arguments[0], rate);
+  return Present(Outcome::Message(line.Option("json") ? InfoJson(info) : InfoText(info)), stdout);
+}
+
+int RunRetime(const Command& command, const CommandLine& line) {
+  RetimeOptions options;
+  std::string problem;
+  if (!ReadSelection(line, options.selection, problem)) return TimingUsage(problem);
+  options.clamp = line.Option("clamp") != nullptr;
+  const std::string& original = line.arguments[0];
+  const std::string& new_path = line.arguments[1];
+  const std::string_view name = command.name;
+  if (name == "shift") {
+    std::optional<std::int32_t> offset = ParseOffset(line.arguments[2]);
+    if (!offset) return TimingUsage("OFFSET must be a whole number from -2147483648 to 2147483647");
+    return Present(ShiftFrames(original, new_path, *offset, options), MessageStream(new_path));
+  }
+  if (name == "fps") {
+    std::optional<Rate> from;
+    if (line.arguments[2] != "header") {
+      from = ParseRate(line.arguments[2]);
+      if (!from) return TimingUsage(std::string("FROM-RATE") + kRateProblem + ", or header");
+    }
+    std::optional<Rate> to = ParseRate(line.arguments[3]);
+    if (!to) return TimingUsage(std::string("TO-RATE") + kRateProblem);
+    return Present(ConvertFrameRate(original, new_path, from, *to, line.arguments[3], options),
+                   MessageStream(new_path));
+  }
+  std::optional<Anchor> first = ParseAnchor(line.arguments[2]);
+  std::optional<Anchor> second = ParseAnchor(line.arguments[3]);
+  if (!first || !second)
+    return TimingUsage("an anchor must be LINE=FRAME, a line number from 1 and a frame from 0 to 2147483647");
+  return Present(SyncFrames(original, new_path, *first, *second, options), MessageStream(new_path));
+}
+
+}  // namespace
+
+std::optional<int> RunTimingCommand(int argc, char** argv) {
+  const std::string_view name = argv[1];
+  for (const Command& command : kCommands) {
+    if (name != command.name) continue;
+    CommandLine line = Parse(command, argc, argv);
+    if (!line.problem.empty()) return TimingUsage(line.problem);
+    if (name == "info") return RunInfo(line);
+    return RunRetime(command, line);
+  }
+  return std::nullopt;
+}
+
+}  // namespace krel::cli

@@ -1,0 +1,27 @@
+// What the timing commands recognise at the start of a file: a UTF-8
+// byte-order mark and the frame-rate line such as {1}{1}23.976.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "krel/frame_rate.h"
+
+namespace krel {
+
+inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+// The mark at the start of the file's first line, taken off it; empty when
+// the line has none.
+std::string_view TakeUtf8Mark(std::string_view& first_line) noexcept;
+
+// A first line (after a mark) of the shape {1}{1}R or {0}{0}R, where R is a
+// rate as ParseRate takes it.
+struct FrameRateLine {
+  std::string_view frames;  // "{1}{1}" or "{0}{0}", as it stands
+  std::string_view text;    // R as it stands
+  Rate rate;
+};
+std::optional<FrameRateLine> ReadFrameRateLine(std::string_view line);
+
+}  // namespace krel

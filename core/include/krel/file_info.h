@@ -1,0 +1,35 @@
+// The info command: what a subtitle file holds, read without writing anything.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "krel/frame_rate.h"
+
+namespace krel {
+
+// Subtitle lines are the well-formed lines other than the frame-rate line;
+// their frames count where the timing commands could adjust them.
+struct FileInfo {
+  std::int64_t lines = 0;      // every line, as the error report numbers them
+  std::int64_t malformed = 0;  // lines that break the line rule
+  bool utf8_mark = false;
+  std::optional<std::string> frame_rate_line;  // its rate as it stands
+  std::optional<Rate> rate;                    // --fps, else the frame-rate line's
+  std::optional<std::int32_t> first_start, last_start;  // of the first and last subtitle lines, in file order
+  std::optional<std::int32_t> last_frame;  // the highest start or end frame of any subtitle line
+  std::int64_t overlaps = 0;      // lines that start before the previous subtitle line ends
+  std::int64_t out_of_order = 0;  // lines that start before the previous subtitle line starts
+  std::int64_t longest_line = 0;  // its number, 0 for a file without lines; the first of equals
+  std::int64_t longest_bytes = 0;
+
+  // The time of last_frame at rate, in milliseconds rounded half up.
+  std::optional<std::int64_t> DurationMs() const noexcept;
+};
+
+// Reads the file ("-": standard input); rate is --fps, or nothing to use the
+// frame-rate line's. Throws the file failures.
+FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate);
+
+}  // namespace krel

@@ -1,0 +1,51 @@
+// The timing commands: shift, fps and sync. Each reads the original file,
+// maps the frame numbers of the selected well-formed lines exactly, writes
+// every well-formed line in order to the new file and reports the malformed
+// ones as Generate does. A result outside 0..2147483647 refuses the whole
+// run before anything is written.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "krel/frame_rate.h"
+#include "krel/outcome.h"
+#include "krel/selection.h"
+
+namespace krel {
+
+// As the original path: standard input; as the new path: standard output,
+// with the report in the current folder.
+inline constexpr std::string_view kStandardStream = "-";
+
+struct RetimeOptions {
+  Selection selection;
+  bool clamp = false;  // shift: a frame below 0 becomes 0, one above 2147483647 becomes 2147483647
+};
+
+// new = frame + offset. Refused when the offset is 0.
+Outcome ShiftFrames(const std::string& original_path, const std::string& new_path, std::int32_t offset,
+                    const RetimeOptions& options);
+
+// new = round(frame * to / from); from is nothing for the file's frame-rate
+// line. The frame-rate line gets to_text, as typed.
+Outcome ConvertFrameRate(const std::string& original_path, const std::string& new_path,
+                         std::optional<Rate> from, Rate to, std::string_view to_text,
+                         const RetimeOptions& options);
+
+// A line number and the frame its line is to start at.
+struct Anchor {
+  std::int64_t line = 0;
+  std::int32_t frame = 0;
+};
+
+// new(f) = y1 + round((f - x1) * (y2 - y1) / (x2 - x1)), where x1 < x2 are
+// the anchor lines' start frames and y1, y2 their new ones, so both land
+// exactly. Standard input is held in memory until the anchors are found; a
+// file is read twice, staying open and locked between the readings.
+Outcome SyncFrames(const std::string& original_path, const std::string& new_path, Anchor first,
+                   Anchor second, const RetimeOptions& options);
+
+}  // namespace krel

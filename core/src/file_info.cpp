@@ -1,0 +1,58 @@
+// The info command.
+#include "krel/file_info.h"
+
+#include "frame_groups.h"
+#include "krel/file_head.h"
+#include "krel/frame_mapping.h"
+#include "krel/line_rule.h"
+#include "original_file.h"
+
+namespace krel {
+
+std::optional<std::int64_t> FileInfo::DurationMs() const noexcept {
+  if (!rate || !last_frame) return std::nullopt;
+  return static_cast<std::int64_t>(RoundHalfUp(WideInt{*last_frame} * 1000 * rate->den, rate->num));
+}
+
+FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
+  FileInfo info;
+  info.rate = rate;
+  std::unique_ptr<LineReader> reader = detail::OpenOriginal(path);
+  std::optional<std::int32_t> previous_end;
+  while (!reader->AtEnd()) {
+    std::string_view line = reader->ReadLine();
+    const std::int64_t number = ++info.lines;
+    if (number == 1) {
+      info.utf8_mark = !TakeUtf8Mark(line).empty();
+      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
+        info.frame_rate_line = std::string(rate_line->text);
+        if (!info.rate) info.rate = rate_line->rate;
+      }
+    }
+    if (static_cast<std::int64_t>(line.size()) > info.longest_bytes || info.longest_line == 0) {
+      info.longest_line = number;
+      info.longest_bytes = static_cast<std::int64_t>(line.size());
+    }
+    if (number == 1 && info.frame_rate_line) continue;
+    if (!IsValidLine(line)) {
+      ++info.malformed;
+      continue;
+    }
+    const detail::FrameGroups groups = detail::ReadFrameGroups(line);
+    if (!groups.closed) continue;
+    const std::optional<std::int32_t> start = detail::FrameNumber(groups.start);
+    const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
+    for (std::optional<std::int32_t> frame : {start, end})
+      if (frame && (!info.last_frame || *frame > *info.last_frame)) info.last_frame = frame;
+    if (!start) continue;
+    if (info.last_start && *start < *info.last_start) ++info.out_of_order;
+    if (info.last_start && previous_end && *start < *previous_end) ++info.overlaps;
+    if (!info.first_start) info.first_start = start;
+    info.last_start = start;
+    previous_end = end;
+  }
+  reader->Close();
+  return info;
+}
+
+}  // namespace krel

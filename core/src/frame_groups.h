@@ -1,0 +1,26 @@
+// The two frame groups of a well-formed line, as the timing commands and the
+// file information read them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace krel::detail {
+
+struct FrameGroups {
+  // False for the two shapes without a closing brace, {D1}{D2 and {D: their
+  // numbers are never adjusted and the line is written as it stands.
+  bool closed = false;
+  std::string_view start, end;  // the digits of {D1}{D2}T
+  std::string_view rest;        // T
+};
+
+// For a line that keeps the line rule.
+FrameGroups ReadFrameGroups(std::string_view line) noexcept;
+
+// The value of a group's digits, leading zeros allowed; nothing when the
+// group is empty or its value is above 2147483647.
+std::optional<std::int32_t> FrameNumber(std::string_view digits) noexcept;
+
+}  // namespace krel::detail

@@ -1,0 +1,89 @@
+// The arithmetic of the timing commands.
+#include "krel/frame_mapping.h"
+
+namespace krel {
+namespace {
+
+WideInt FloorDiv(WideInt a, WideInt b) noexcept {  // b > 0
+  WideInt q = a / b;
+  return a % b != 0 && a < 0 ? q - 1 : q;
+}
+
+WideInt Gcd(WideInt a, WideInt b) noexcept {
+  if (a < 0) a = -a;
+  while (b != 0) {
+    WideInt r = a % b;
+    a = b;
+    b = r < 0 ? -r : r;
+  }
+  return a == 0 ? 1 : a;
+}
+
+WideInt Abs(WideInt v) noexcept { return v < 0 ? -v : v; }
+
+struct CommonRate {
+  const char* name;
+  Rate rate;
+};
+// Whole rates first, so that of two pairs in the same ratio the plainer is named.
+constexpr CommonRate kCommonRates[] = {
+    {"24", {24, 1}},           {"25", {25, 1}},          {"30", {30, 1}},
+    {"48", {48, 1}},           {"50", {50, 1}},          {"60", {60, 1}},
+    {"23.976", {24000, 1001}}, {"29.97", {30000, 1001}}, {"47.952", {48000, 1001}},
+    {"59.94", {60000, 1001}},
+};
+
+}  // namespace
+
+WideInt RoundHalfUp(WideInt n, WideInt d) noexcept { return FloorDiv(2 * n + d, 2 * d); }
+
+FrameMapping::FrameMapping(std::int64_t x0, std::int64_t y0, WideInt num, WideInt den) noexcept
+    : x0_(x0), y0_(y0) {
+  if (den < 0) {
+    num = -num;
+    den = -den;
+  }
+  const WideInt common = Gcd(num, den);
+  num_ = num / common;
+  den_ = den / common;
+}
+
+FrameMapping FrameMapping::Offset(std::int64_t offset) noexcept { return {0, offset, 1, 1}; }
+
+FrameMapping FrameMapping::Rates(Rate from, Rate to) noexcept {
+  return {0, 0, WideInt{to.num} * from.den, WideInt{to.den} * from.num};
+}
+
+FrameMapping FrameMapping::TwoPoints(std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                     std::int64_t y2) noexcept {
+  return {x1, y1, WideInt{y2} - y1, WideInt{x2} - x1};
+}
+
+WideInt FrameMapping::Map(std::int64_t frame) const noexcept {
+  return y0_ + RoundHalfUp((WideInt{frame} - x0_) * num_, den_);
+}
+
+std::optional<RatePair> NearestRatePair(WideInt num, WideInt den) noexcept {
+  // The distance of num/den to a/b, as |num*b - a*den| / (den*b), compared
+  // exactly by cross-multiplying; starting from 1/1, the plain shift.
+  WideInt best_gap = Abs(num - den), best_den = den;
+  std::optional<RatePair> best;
+  for (const CommonRate& from : kCommonRates) {
+    for (const CommonRate& to : kCommonRates) {
+      if (from.rate == to.rate) continue;
+      const WideInt a = WideInt{to.rate.num} * from.rate.den;
+      const WideInt b = WideInt{to.rate.den} * from.rate.num;
+      const WideInt gap = Abs(num * b - a * den);  // over den * b
+      // Within 0.1 %: gap / (den b) < (a / b) / 1000.
+      if (gap * 1000 >= a * den) continue;
+      if (gap * best_den < best_gap * den * b) {
+        best_gap = gap;
+        best_den = den * b;
+        best = RatePair{from.name, to.name};
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace krel

@@ -1,0 +1,290 @@
+// The timing commands: one reading loop for shift, fps and sync.
+#include "krel/retime.h"
+
+#include <memory>
+#include <utility>
+
+#include "decimal.h"
+#include "frame_groups.h"
+#include "krel/file_head.h"
+#include "krel/frame_mapping.h"
+#include "krel/integrity.h"
+#include "krel/line_list.h"
+#include "krel/line_reader.h"
+#include "krel/line_rule.h"
+#include "krel/messages.h"
+#include "krel/paths.h"
+#include "original_file.h"
+
+namespace krel {
+namespace {
+
+constexpr std::int32_t kMaxFrame = 2147483647;
+
+// Lines read from standard input, held for a second reading.
+class HeldLines {
+ public:
+  void Append(std::string_view line) {
+    text_.append(line);
+    text_ += '\n';  // a line never holds one
+  }
+  bool AtEnd() const noexcept { return at_ == text_.size(); }
+  std::string_view ReadLine() noexcept {
+    const std::size_t end = text_.find('\n', at_);
+    std::string_view line(text_.data() + at_, end - at_);
+    at_ = end + 1;
+    return line;
+  }
+
+ private:
+  std::string text_;
+  std::size_t at_ = 0;
+};
+
+std::string WideDecimal(WideInt v) {
+  if (v < 0) return "-" + WideDecimal(-v);
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  return digits;
+}
+
+// What one run maps and how.
+struct Plan {
+  Selection selection;
+  bool clamp = false;
+  std::optional<FrameMapping> mapping;  // for fps from the frame-rate line: set at line 1
+  std::optional<Rate> to;               // fps: the new rate
+  std::optional<std::string_view> rate_text;  // fps: what the frame-rate line gets
+};
+
+// What a run builds: nothing is written until the whole file has been read.
+class Retimer {
+ public:
+  // Both lists wait in scratch files beside the new file, as Generate's do;
+  // a new file for standard output stays in memory, to be written from there.
+  Retimer(Plan plan, const std::string& new_path)
+      : plan_(std::move(plan)),
+        output_(new_path == kStandardStream ? LineList() : LineList(FolderPart(new_path))),
+        entries_(FolderPart(new_path)) {}
+
+  template <class Source>
+  void ReadAll(Source& source) {
+    std::int64_t number = 0;
+    while (!source.AtEnd() && refusal_.empty()) {
+      std::string_view line = source.ReadLine();
+      ++number;
+      if (number == 1 && FirstLine(line)) continue;
+      if (!refusal_.empty()) return;
+      if (IsValidLine(line))
+        Line(number, line);
+      else
+        AppendErrorEntry(entries_, number, line);
+    }
+    if (number == 0 && !plan_.mapping) refusal_ = kNoFrameRateLineReason;
+  }
+
+  Outcome Finish(const std::string& new_path) {
+    if (!refusal_.empty()) return Outcome::RefusedBecause(refusal_);
+    detail::SaveNewFile(output_, new_path);
+    const auto errors = static_cast<std::int64_t>(entries_.Count());
+    std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
+    std::string message = RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors,
+                                         report_path, counts_, note_);
+    if (errors != 0) WriteErrorReport(entries_, report_path);
+    return Outcome::Message(std::move(message));
+  }
+
+  void SetNote(std::string note) { note_ = std::move(note); }
+
+ private:
+  // Takes off the mark; true when the line was the frame-rate line, written.
+  bool FirstLine(std::string_view& line) {
+    lead_ = TakeUtf8Mark(line);
+    std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
+    if (!plan_.mapping) {
+      if (!rate_line) {
+        refusal_ = kNoFrameRateLineReason;
+        return false;
+      }
+      plan_.mapping = FrameMapping::Rates(rate_line->rate, *plan_.to);
+    }
+    if (!rate_line) return false;
+    if (plan_.rate_text && plan_.selection.SelectsLine(1))
+      Write({rate_line->frames, *plan_.rate_text});
+    else
+      Write({line});
+    return true;
+  }
+
+  void Line(std::int64_t number, std::string_view line) {
+    const detail::FrameGroups groups = detail::ReadFrameGroups(line);
+    const std::optional<std::int32_t> start = groups.closed ? detail::FrameNumber(groups.start) : std::nullopt;
+    if (!plan_.selection.Selects(number, start)) {
+      ++counts_.unselected;
+      return Write({line});
+    }
+    if (!groups.closed) {
+      ++counts_.unadjustable;
+      return Write({line});
+    }
+    const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
+    if (!start || !end) ++counts_.unadjustable;
+    char start_room[detail::kMaxDecimal], end_room[detail::kMaxDecimal];
+    std::string_view new_start = start ? Mapped(*start, number, true, start_room) : groups.start;
+    std::string_view new_end = end ? Mapped(*end, number, false, end_room) : groups.end;
+    if (!refusal_.empty()) return;
+    Write({"{", new_start, "}{", new_end, "}", groups.rest});
+  }
+
+  std::string_view Mapped(std::int32_t frame, std::int64_t number, bool start,
+                          char (&room)[detail::kMaxDecimal]) {
+    WideInt value = plan_.mapping->Map(frame);
+    if (value < 0 || value > kMaxFrame) {
+      if (!plan_.clamp) {
+        if (refusal_.empty()) refusal_ = OutOfRangeReason(number, start, WideDecimal(value));
+        return {};
+      }
+      value = value < 0 ? 0 : kMaxFrame;
+      ++counts_.clamped;
+    }
+    return {room, static_cast<std::size_t>(detail::WriteDecimal(room, static_cast<std::int64_t>(value)) - room)};
+  }
+
+  // One line of the new file; the first one gets the mark in front.
+  void Write(std::initializer_list<std::string_view> pieces) {
+    std::string_view parts[7];  // the mark and at most six pieces
+    std::size_t n = 0;
+    parts[n++] = lead_;
+    for (std::string_view piece : pieces) parts[n++] = piece;
+    output_.Append({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]});
+    lead_ = {};
+  }
+
+  Plan plan_;
+  LineList output_;
+  LineList entries_;
+  std::string_view lead_;
+  RetimeCounts counts_;
+  std::string refusal_, note_;
+};
+
+std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const std::string& new_path) {
+  if (original_path.empty()) return Outcome::Refused(Refusal::EmptyOriginalPath);
+  if (new_path.empty()) return Outcome::Refused(Refusal::EmptyNewPath);
+  return std::nullopt;
+}
+
+Outcome Retime(const std::string& original_path, const std::string& new_path, Plan plan) {
+  std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
+  Retimer retimer(std::move(plan), new_path);
+  retimer.ReadAll(*reader);
+  Outcome outcome = retimer.Finish(new_path);
+  reader->Close();
+  return outcome;
+}
+
+Plan PlanFor(const RetimeOptions& options) {
+  Plan plan;
+  plan.selection = options.selection;
+  return plan;
+}
+
+// The start frames of the two anchor lines, or why they cannot serve.
+struct AnchorFrames {
+  std::int64_t first = -1, second = -1;
+  std::string refusal;
+};
+
+// Reads lines up to the later anchor, or all of them when hold is given,
+// which keeps each line as read.
+template <class Source>
+AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second, HeldLines* hold) {
+  AnchorFrames found;
+  const std::int64_t last = first > second ? first : second;
+  std::int64_t number = 0;
+  while (!source.AtEnd() && (hold != nullptr || number < last)) {
+    std::string_view line = source.ReadLine();
+    if (hold != nullptr) hold->Append(line);
+    ++number;
+    if (number != first && number != second) continue;
+    if (!found.refusal.empty()) continue;
+    if (number == 1) TakeUtf8Mark(line);
+    std::optional<std::int32_t> start;
+    if (number == 1 && ReadFrameRateLine(line)) {
+      found.refusal = RateLineAnchorReason(number);
+    } else if (!IsValidLine(line)) {
+      found.refusal = MalformedAnchorReason(number);
+    } else if (detail::FrameGroups groups = detail::ReadFrameGroups(line);
+               !groups.closed || !(start = detail::FrameNumber(groups.start))) {
+      found.refusal = UnreadableAnchorReason(number);
+    }
+    if (start) (number == first ? found.first : found.second) = *start;
+  }
+  if (found.refusal.empty() && number < last) found.refusal = MissingAnchorReason(number, last);
+  return found;
+}
+
+}  // namespace
+
+Outcome ShiftFrames(const std::string& original_path, const std::string& new_path, std::int32_t offset,
+                    const RetimeOptions& options) {
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
+  if (offset == 0) return Outcome::Refused(Refusal::ZeroOffset);
+  Plan plan = PlanFor(options);
+  plan.clamp = options.clamp;
+  plan.mapping = FrameMapping::Offset(offset);
+  return Retime(original_path, new_path, std::move(plan));
+}
+
+Outcome ConvertFrameRate(const std::string& original_path, const std::string& new_path,
+                         std::optional<Rate> from, Rate to, std::string_view to_text,
+                         const RetimeOptions& options) {
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
+  Plan plan = PlanFor(options);
+  if (from) plan.mapping = FrameMapping::Rates(*from, to);
+  plan.to = to;
+  plan.rate_text = to_text;
+  return Retime(original_path, new_path, std::move(plan));
+}
+
+Outcome SyncFrames(const std::string& original_path, const std::string& new_path, Anchor first,
+                   Anchor second, const RetimeOptions& options) {
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
+  if (first.line == second.line) return Outcome::RefusedBecause(kSameAnchorLineReason);
+  std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
+  HeldLines held;
+  const bool from_input = original_path == kStandardStream;
+  AnchorFrames x = FindAnchors(*reader, first.line, second.line, from_input ? &held : nullptr);
+  if (!x.refusal.empty()) return Outcome::RefusedBecause(x.refusal);
+  if (x.first == x.second) return Outcome::RefusedBecause(SameStartAnchorReason(first.line, second.line, x.first));
+  if (x.first > x.second) {
+    std::swap(first, second);
+    std::swap(x.first, x.second);
+  }
+  if (second.frame <= first.frame)
+    return Outcome::RefusedBecause(CrossedAnchorReason(second.line, first.line, second.frame, first.frame));
+
+  Plan plan = PlanFor(options);
+  plan.mapping = FrameMapping::TwoPoints(x.first, first.frame, x.second, second.frame);
+  const WideInt num = plan.mapping->ScaleNum(), den = plan.mapping->ScaleDen();
+  std::optional<RatePair> rates = NearestRatePair(num, den);
+  Retimer retimer(std::move(plan), new_path);
+  retimer.SetNote(SyncScaleNote(WideDecimal(num) + "/" + WideDecimal(den), rates ? rates->from : nullptr,
+                                rates ? rates->to : nullptr));
+  if (from_input) {
+    retimer.ReadAll(held);
+  } else {
+    // A second reader while the first still holds the file: nobody can change it between the readings.
+    LineReader again(original_path);
+    retimer.ReadAll(again);
+    again.Close();
+  }
+  Outcome outcome = retimer.Finish(new_path);
+  reader->Close();
+  return outcome;
+}
+
+}  // namespace krel

@@ -1,0 +1,145 @@
+// The timing commands through the real executable: their command lines,
+// standard streams for both ends, refusals and info.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bytes.h"
+#include "run_cli.h"
+#include "temp_dir.h"
+
+namespace krel::test {
+namespace {
+
+class TimingCli : public testing::Test {
+ protected:
+  TempDir dir_;
+};
+
+TEST_F(TimingCli, WrongCommandLinesAreUsageErrors) {
+  const std::string original = dir_.Write("film.sub", "{10}{20}x\r\n");
+  const std::string new_path = dir_.Path("new.sub");
+  const std::vector<Args> cases = {
+      {"shift"},
+      {"shift", original, new_path},
+      {"shift", original, new_path, "5", "extra"},
+      {"shift", original, new_path, "5", "--lines"},          // a value is missing
+      {"shift", original, new_path, "5", "--lines", "0-3"},   // lines count from 1
+      {"shift", original, new_path, "5", "--lines", "5-3"},
+      {"shift", original, new_path, "5", "--lines=-"},
+      {"shift", original, new_path, "5", "--frames", "1-2147483648"},
+      {"shift", original, new_path, "5", "--lines", "1-", "--lines", "2-"},
+      {"shift", original, new_path, "5", "--clamp=yes"},
+      {"shift", original, new_path, "5", "--json"},
+      {"shift", original, new_path, "5", "-l", "3"},  // no short options: -l is an argument too many
+      {"shift", original, new_path, "1.5"},
+      {"shift", original, new_path, "2147483648"},
+      {"fps", original, new_path, "25", "0"},
+      {"fps", original, new_path, "1001", "25"},
+      {"fps", original, new_path, "25", "header"},  // only FROM-RATE may be header
+      {"fps", original, new_path, "25", "23.976", "--clamp"},
+      {"sync", original, new_path, "1=5", "2"},
+      {"sync", original, new_path, "0=5", "2=9"},
+      {"sync", original, new_path, "1=-5", "2=9"},
+      {"sync", original, new_path, "1=5", "2=2147483648"},
+      {"sync", original, new_path, "1-2=5", "3=9"},
+      {"info"},
+      {"info", original, "--fps", "0"},
+      {"info", original, original},
+  };
+  ExpectUsageErrors(cases, "Usage: krel-cli shift");
+  EXPECT_FALSE(dir_.Exists("new.sub"));
+}
+
+TEST_F(TimingCli, OptionsStandAnywhereAndADoubleDashEndsThem) {
+  dir_.Write("--odd.sub", Bytes("{10}{20}a\r\n{30}{40}b\r\n"));
+  CurrentDirScope cwd(dir_.path());
+  // Without the "--" the name of the original would read as an option.
+  EXPECT_EQ(RunCli({"shift", "--odd.sub", "new.sub", "-5"}).status, kUsage);
+  CliRun first = RunCli({"shift", "--lines=2-", "--", "--odd.sub", "new.sub", "-5"});
+  EXPECT_EQ(first.status, kMessage) << first.err;
+  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{10}{20}a\r\n{25}{35}b\r\n"));
+  CliRun second = RunCli({"shift", "new.sub", "--clamp", "again.sub", "-30", "--lines", "-1"});
+  EXPECT_EQ(second.status, kMessage) << second.err;
+  EXPECT_EQ(second.out, "again.sub generated\r\n1 lines not selected, written unchanged\r\n2 frame numbers clamped\n");
+  EXPECT_EQ(dir_.Read("again.sub"), Bytes("{0}{0}a\r\n{25}{35}b\r\n"));
+}
+
+TEST_F(TimingCli, RefusedSaysWhyWithNothingWritten) {
+  const std::string original = dir_.Write("film.sub", Bytes("{100}{200}a\r\n{10}{20}b\r\n"));
+  const std::string new_path = dir_.Path("new.sub");
+  struct {
+    Args args;
+    const char* err;
+  } const cases[] = {
+      {{"shift", original, new_path, "-40"}, "krel-cli: refused: line 2 would start at frame -30\n"},
+      {{"shift", original, new_path, "0"}, "krel-cli: refused: the frame offset is 0\n"},
+      {{"shift", "", new_path, "5"}, "krel-cli: refused: the original path is empty\n"},
+      {{"fps", original, new_path, "header", "25"}, "krel-cli: refused: the file has no frame-rate line\n"},
+      {{"sync", original, new_path, "1=5", "3=9"}, "krel-cli: refused: the file has 2 lines, so it has no line 3\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, kRefused);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.err);
+  }
+  EXPECT_FALSE(dir_.Exists("new.sub"));
+}
+
+TEST_F(TimingCli, StandardStreamsForBothEnds) {
+  const std::string input = dir_.Write("input.sub", Bytes("{1}{1}25\r\n{100}{150}a\r\nbad\r\n{300}{301}c\r\n"));
+  std::filesystem::create_directory(dir_.path() / "cwd");
+  CurrentDirScope cwd(dir_.path() / "cwd");
+  // sync must see both anchors before it maps a line: from a pipe it holds the lines read.
+  CliRun run = RunCli({"sync", "-", "-", "2=1000", "4=1400"}, "", input);
+  EXPECT_EQ(run.status, kMessage);
+  EXPECT_EQ(run.out, Bytes("{1}{1}25\r\n{1000}{1100}a\r\n{1400}{1402}c\r\n"));
+  EXPECT_EQ(run.err,
+            "standard output generated (1 errors found)\r\nCheck krel_err.txt for details.\r\n"
+            "Please correct the errors and then try again.\r\n"
+            "scale 2/1, near the frame rates 24 to 48: fps 24 48 converts exactly\n");
+  EXPECT_EQ(dir_.Read("cwd/krel_err.txt"), "Line 3: bad\r\n");
+
+  CliRun fps = RunCli({"fps", "-", "out.sub", "header", "50"}, "", input);
+  EXPECT_EQ(fps.status, kMessage);
+  EXPECT_EQ(fps.err, "");
+  EXPECT_EQ(dir_.Read("cwd/out.sub"), Bytes("{1}{1}50\r\n{200}{300}a\r\n{600}{602}c\r\n"));
+  CliRun info = RunCli({"info", "-", "--json"}, "", input);
+  EXPECT_EQ(info.status, kMessage);
+  EXPECT_EQ(info.out.rfind("{\"lines\":4,\"malformed_lines\":1,\"frame_rate_line\":\"25\",", 0), 0u) << info.out;
+
+  // For the older commands "-" stays a file name.
+  EXPECT_EQ(RunCli({"generate", "-", "x.sub", "5"}, "", input).err, "File not found.\n");
+}
+
+TEST_F(TimingCli, InfoPrintsTheReport) {
+  const std::string original = dir_.Write("film.sub", Bytes("{0}{0}23.976\r\n{100}{200}a\r\n{150}{2400}b\r\n"));
+  CliRun run = RunCli({"info", "--fps", "25", original});
+  EXPECT_EQ(run.status, kMessage);
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "lines: 3\nmalformed lines: 0\nframe-rate line: 23.976\nbyte-order mark: none\n"
+            "first start frame: 100\nlast start frame: 150\nduration: 0:01:36.000 at 25 fps\n"
+            "overlaps: 1\nout of order: 0\nlongest line: line 1, 12 bytes\n");
+  EXPECT_EQ(RunCli({"info", dir_.Path("missing.sub")}).err, "File not found.\n");
+}
+
+TEST_F(TimingCli, HelpDescribesEveryCommandAndTheOldUsageStays) {
+  CliRun help = RunCli({"--help"});
+  EXPECT_EQ(help.status, kMessage);
+  for (const char* example : {"krel-cli shift film.sub", "krel-cli fps film.sub", "krel-cli sync film.sub",
+                              "krel-cli info film.sub", "generate  writes NEW"}) {
+    EXPECT_NE(help.out.find(example), std::string::npos) << example;
+  }
+  // A wrong command line of check or generate shows their usage as before, without the timing commands.
+  CliRun old = RunCli({"generate"});
+  EXPECT_EQ(old.status, kUsage);
+  EXPECT_EQ(old.err.find("krel-cli shift"), std::string::npos) << old.err;
+}
+
+}  // namespace
+}  // namespace krel::test

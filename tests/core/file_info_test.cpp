@@ -1,0 +1,89 @@
+// info on small fixtures: what it counts, the duration, and both reports.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bytes.h"
+#include "krel/file_info.h"
+#include "krel/messages.h"
+#include "temp_dir.h"
+
+namespace krel {
+namespace {
+
+using test::Bytes;
+
+class FileInfoFiles : public testing::Test {
+ protected:
+  FileInfo Info(const std::string& bytes, std::optional<Rate> rate = std::nullopt) {
+    return ReadFileInfo(dir_.Write("film.sub", bytes), rate);
+  }
+  test::TempDir dir_;
+};
+
+// Line 5 overlaps line 4 and starts before it; line 3 starts as line 2 ends,
+// which is no overlap; an empty start group and the shape without a closing
+// brace give no start frame, though the readable end frame still counts.
+const std::string kFixture = Bytes(
+    "\xEF\xBB\xBF{1}{1}23.976\r\n{100}{200}a\r\n{150}{250}b\r\n{250}{300}c\r\n{240}{260}ddd\r\n"
+    "bad\r\n{}{5000}e\r\n{10}{20\r\n");
+
+TEST_F(FileInfoFiles, TextReport) {
+  EXPECT_EQ(InfoText(Info(kFixture)),
+            "lines: 8\n"
+            "malformed lines: 1\n"
+            "frame-rate line: 23.976\n"
+            "byte-order mark: UTF-8\n"
+            "first start frame: 100\n"
+            "last start frame: 240\n"
+            "duration: 0:03:28.542 at 24000/1001 fps\n"  // 5000 * 1001 / 24 ms = 208541.67
+            "overlaps: 2\n"
+            "out of order: 1\n"
+            "longest line: line 5, 13 bytes");
+}
+
+TEST_F(FileInfoFiles, JsonReportWithTheRateGiven) {
+  EXPECT_EQ(InfoJson(Info(kFixture, Rate{25, 1})),
+            "{\"lines\":8,\"malformed_lines\":1,\"frame_rate_line\":\"23.976\",\"utf8_mark\":true,"
+            "\"first_start_frame\":100,\"last_start_frame\":240,\"last_frame\":5000,\"frame_rate\":\"25\","
+            "\"duration\":\"0:03:20.000\",\"duration_ms\":200000,\"overlaps\":2,\"out_of_order\":1,"
+            "\"longest_line\":5,\"longest_line_bytes\":13}");
+}
+
+TEST_F(FileInfoFiles, AnEmptyFileHasNothingToReport) {
+  EXPECT_EQ(InfoJson(Info("")),
+            "{\"lines\":0,\"malformed_lines\":0,\"frame_rate_line\":null,\"utf8_mark\":false,"
+            "\"first_start_frame\":null,\"last_start_frame\":null,\"last_frame\":null,\"frame_rate\":null,"
+            "\"duration\":null,\"duration_ms\":null,\"overlaps\":0,\"out_of_order\":0,"
+            "\"longest_line\":null,\"longest_line_bytes\":0}");
+  EXPECT_EQ(InfoText(Info("")),
+            "lines: 0\nmalformed lines: 0\nframe-rate line: none\nbyte-order mark: none\n"
+            "first start frame: none\nlast start frame: none\nduration: none\noverlaps: 0\n"
+            "out of order: 0\nlongest line: none");
+}
+
+TEST_F(FileInfoFiles, Durations) {
+  struct {
+    const char* name;
+    std::string bytes;
+    std::optional<Rate> rate;
+    const char* duration;
+  } const cases[] = {
+      {"NoRate", Bytes("{0}{100}a\r\n"), std::nullopt, "duration: unknown (no frame rate)"},
+      {"FramesButNoStart", Bytes("{}{50}a\r\n"), Rate{25, 1}, "duration: 0:00:02.000 at 25 fps"},
+      {"NoFrames", Bytes("{}{}a\r\n{1234\r\n"), Rate{25, 1}, "duration: none"},
+      // Half a millisecond goes up, a third goes down.
+      {"HalfUp", Bytes("{0}{1}a\r\n"), Rate{2000, 1}, "duration: 0:00:00.001 at 2000 fps"},
+      {"ThirdDown", Bytes("{0}{1}a\r\n"), Rate{3000, 1}, "duration: 0:00:00.000 at 3000 fps"},
+      {"ManyHours", Bytes("{0}{2147483647}a\r\n"), Rate{25, 1}, "duration: 23860:55:45.880 at 25 fps"},
+      {"TheRateLineIsNoSubtitle", Bytes("{1}{1}25\r\n"), std::nullopt, "duration: none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = InfoText(Info(c.bytes, c.rate));
+    EXPECT_NE(text.find(std::string("\n") + c.duration + "\n"), std::string::npos) << text;
+  }
+}
+
+}  // namespace
+}  // namespace krel

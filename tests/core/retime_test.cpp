@@ -1,0 +1,251 @@
+// shift, fps and sync on real files: the new file and the report byte for
+// byte, the messages, and the refusals that leave the disk untouched.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "bytes.h"
+#include "expect_throw_msg.h"
+#include "krel/failures.h"
+#include "krel/retime.h"
+#include "temp_dir.h"
+
+namespace krel {
+namespace {
+
+using test::Bytes;
+namespace fs = std::filesystem;
+using Command = std::function<Outcome(const std::string& original, const std::string& new_path)>;
+
+constexpr Rate kPal{25, 1};
+constexpr Rate kNtsc24{24000, 1001};
+
+RetimeOptions Lines(std::int64_t first, std::int64_t last) {
+  RetimeOptions options;
+  options.selection.lines = NumberRange{first, last};
+  return options;
+}
+
+RetimeOptions Frames(std::int64_t first, std::int64_t last) {
+  RetimeOptions options;
+  options.selection.frames = NumberRange{first, last};
+  return options;
+}
+
+class RetimeFiles : public testing::Test {
+ protected:
+  // "%s generated" with generate's tail for the errors, then the notes.
+  std::string Generated(int errors, const std::string& notes = "") const {
+    std::string text = dir_.Path("new.sub") + " generated";
+    if (errors != 0)
+      text += " (" + std::to_string(errors) + " errors found)\r\nCheck " + dir_.Path("krel_err.txt") +
+              " for details.\r\nPlease correct the errors and then try again.";
+    return notes.empty() ? text : text + "\r\n" + notes;
+  }
+
+  struct Case {
+    const char* name;
+    std::string original;
+    Command command;
+    std::string new_file;
+    std::optional<std::string> report;  // nullopt: none written
+    int errors;
+    std::string notes;
+  };
+
+  void Run(const Case& c) {
+    SCOPED_TRACE(c.name);
+    dir_.Clear();
+    const std::string original = dir_.Write("film.sub", c.original);
+    Outcome outcome = c.command(original, dir_.Path("new.sub"));
+    EXPECT_FALSE(outcome.refused()) << outcome.reason;
+    EXPECT_EQ(outcome.message, Generated(c.errors, c.notes));
+    EXPECT_EQ(dir_.Read("new.sub"), c.new_file);
+    ASSERT_EQ(dir_.Exists("krel_err.txt"), c.report.has_value());
+    if (c.report) {
+      EXPECT_EQ(dir_.Read("krel_err.txt"), *c.report);
+    }
+    EXPECT_EQ(dir_.Read("film.sub"), c.original);
+  }
+
+  // Refused with the reason, and nothing written: no new file, no report.
+  void ExpectRefused(const char* name, const std::string& original_bytes, const Command& command,
+                     const std::string& reason) {
+    SCOPED_TRACE(name);
+    dir_.Clear();
+    const std::string original = dir_.Write("film.sub", original_bytes);
+    Outcome outcome = command(original, dir_.Path("new.sub"));
+    EXPECT_EQ(outcome.refusal, Refusal::Stated);
+    EXPECT_EQ(outcome.reason, reason);
+    EXPECT_EQ(outcome.message, "");
+    EXPECT_FALSE(dir_.Exists("new.sub"));
+    EXPECT_FALSE(dir_.Exists("krel_err.txt"));
+  }
+
+  test::TempDir dir_;
+};
+
+Command Shift(std::int32_t offset, RetimeOptions options = {}) {
+  return [=](const std::string& o, const std::string& n) { return ShiftFrames(o, n, offset, options); };
+}
+Command Clamped(std::int32_t offset) {
+  RetimeOptions options;
+  options.clamp = true;
+  return Shift(offset, options);
+}
+Command Fps(std::optional<Rate> from, Rate to, std::string to_text, RetimeOptions options = {}) {
+  return [=](const std::string& o, const std::string& n) {
+    return ConvertFrameRate(o, n, from, to, to_text, options);
+  };
+}
+Command Sync(Anchor a, Anchor b, RetimeOptions options = {}) {
+  return [=](const std::string& o, const std::string& n) { return SyncFrames(o, n, a, b, options); };
+}
+
+TEST_F(RetimeFiles, Shift) {
+  const Case table[] = {
+      {"MalformedLinesAsGenerateReportsThem",
+       Bytes("{100}{200}Hello|World\r\n\r\n{1a}{2}x\r\n{0110}{120}x{y}\n"), Shift(-50),
+       Bytes("{50}{150}Hello|World\r\n{60}{70}x{y}\r\n"), Bytes("Line 2: \r\nLine 3: {1a}{2}x\r\n"), 2, ""},
+      {"LinesFromOneOnLeaveTheOthersByteForByte",
+       Bytes("{0001}{2}a\r\n{0010}{20}b\r\n{30}{40}c\r\n"), Shift(5, Lines(2, 3)),
+       Bytes("{0001}{2}a\r\n{15}{25}b\r\n{35}{45}c\r\n"), std::nullopt, 0, "1 lines not selected, written unchanged"},
+      {"LinesCountMalformedOnesToo",
+       Bytes("bad\r\n{10}{20}b\r\n{30}{40}c\r\n"), Shift(5, Lines(1, 2)),
+       Bytes("{15}{25}b\r\n{30}{40}c\r\n"), Bytes("Line 1: bad\r\n"), 1, "1 lines not selected, written unchanged"},
+      {"FramesSelectByStartFrameOnly",
+       Bytes("{99}{150}a\r\n{100}{300}b\r\n{200}{201}c\r\n{201}{202}d\r\n{}{150}e\r\n"), Shift(1000, Frames(100, 200)),
+       Bytes("{99}{150}a\r\n{1100}{1300}b\r\n{1200}{1201}c\r\n{201}{202}d\r\n{}{150}e\r\n"), std::nullopt, 0,
+       "3 lines not selected, written unchanged"},
+      {"NumbersThatCannotBeAdjustedStayAsTheyStand",
+       Bytes("{}{50}a\r\n{10}{}b\r\n{99999999999}{5}c\r\n{10}{20\r\n{1234\r\n{1}{2}d\r\n"), Shift(10),
+       Bytes("{}{60}a\r\n{20}{}b\r\n{99999999999}{15}c\r\n{10}{20\r\n{1234\r\n{11}{12}d\r\n"), std::nullopt, 0,
+       "5 lines hold a frame number that cannot be adjusted, written unchanged"},
+      {"TheFrameRateLineNeverMoves",
+       Bytes("{1}{1}23.976\r\n{1}{1}25\r\n"), Shift(100),
+       Bytes("{1}{1}23.976\r\n{101}{101}25\r\n"), std::nullopt, 0, ""},
+      {"TheMarkStaysInFrontAndIsNoPartOfLineOne",
+       Bytes("\xEF\xBB\xBF{1}{2}x\r\n"), Shift(1), Bytes("\xEF\xBB\xBF{2}{3}x\r\n"), std::nullopt, 0, ""},
+      {"TheMarkGoesBeforeTheFirstLineWritten",
+       Bytes("\xEF\xBB\xBF" "bad\r\n{1}{2}x\r\n"), Shift(1), Bytes("\xEF\xBB\xBF{2}{3}x\r\n"), Bytes("Line 1: bad\r\n"),
+       1, ""},
+      {"TheMarkBeforeTheFrameRateLine",
+       Bytes("\xEF\xBB\xBF{0}{0}25\r\n{1}{2}x\r\n"), Shift(1), Bytes("\xEF\xBB\xBF{0}{0}25\r\n{2}{3}x\r\n"),
+       std::nullopt, 0, ""},
+      {"AMarkLaterInTheFileIsText",
+       Bytes("{1}{2}x\r\n\xEF\xBB\xBF{1}{2}x\r\n"), Shift(1), Bytes("{2}{3}x\r\n"),
+       Bytes("Line 2: \xEF\xBB\xBF{1}{2}x\r\n"), 1, ""},
+      {"ClampCountsEveryFrameItSets",
+       Bytes("{10}{60}a\r\n{40}{100}b\r\n"), Clamped(-50), Bytes("{0}{10}a\r\n{0}{50}b\r\n"), std::nullopt, 0,
+       "2 frame numbers clamped"},
+      {"ClampAtTheTop",
+       Bytes("{2147483000}{2147483647}a\r\n"), Clamped(1000), Bytes("{2147483647}{2147483647}a\r\n"), std::nullopt,
+       0, "2 frame numbers clamped"},
+      {"EmptyFile", "", Shift(1), "", std::nullopt, 0, ""},
+  };
+  for (const Case& c : table) Run(c);
+}
+
+TEST_F(RetimeFiles, FrameRate) {
+  const Case cases[] = {
+      {"From25To23976WithTheRateLineRewrittenAsTyped",
+       Bytes("{1}{1}25\r\n{25}{500}a\r\n{1001}{1502}b\r\n"), Fps(kPal, kNtsc24, "23.976"),
+       Bytes("{1}{1}23.976\r\n{24}{480}a\r\n{960}{1440}b\r\n"), std::nullopt, 0, ""},
+      {"FromTheHeaderBackTo25",
+       Bytes("{0}{0}23.976\r\n{24}{480}a\r\n{960}{1440}b\r\n"), Fps(std::nullopt, kPal, "25"),
+       Bytes("{0}{0}25\r\n{25}{501}a\r\n{1001}{1502}b\r\n"), std::nullopt, 0, ""},
+      {"ARatioAsTyped",
+       Bytes("\xEF\xBB\xBF{1}{1}25\r\n{25}{50}a\r\n"), Fps(std::nullopt, kNtsc24, "24000/1001"),
+       Bytes("\xEF\xBB\xBF{1}{1}24000/1001\r\n{24}{48}a\r\n"), std::nullopt, 0, ""},
+      {"WithoutARateLineEveryLineIsConverted",
+       Bytes("{12}{36}a\r\n{1}{1}25\r\n"), Fps(Rate{24, 1}, kPal, "25"),
+       Bytes("{13}{38}a\r\n{1}{1}25\r\n"), std::nullopt, 0, ""},
+      {"TheRateLineKeepsItsRateWhenLineOneIsNotSelected",
+       Bytes("{1}{1}24\r\n{24}{48}a\r\n{48}{72}b\r\n"), Fps(Rate{24, 1}, kPal, "25", Lines(3, 3)),
+       Bytes("{1}{1}24\r\n{24}{48}a\r\n{50}{75}b\r\n"), std::nullopt, 0, "1 lines not selected, written unchanged"},
+      {"MalformedLines",
+       Bytes("{1}{1}25\r\nbad\r\n{25}{50}a\r\n"), Fps(std::nullopt, Rate{50, 1}, "50"),
+       Bytes("{1}{1}50\r\n{50}{100}a\r\n"), Bytes("Line 2: bad\r\n"), 1, ""},
+  };
+  for (const Case& c : cases) Run(c);
+}
+
+TEST_F(RetimeFiles, SyncLandsBothAnchorsExactly) {
+  const std::string original = Bytes("{1}{1}25\r\n{100}{150}a\r\n{200}{250}b\r\n{300}{301}c\r\n{0}{7}d\r\n");
+  const Case cases[] = {
+      {"ScaleTwo", original, Sync({2, 1000}, {4, 1400}),
+       Bytes("{1}{1}25\r\n{1000}{1100}a\r\n{1200}{1300}b\r\n{1400}{1402}c\r\n{800}{814}d\r\n"),
+       std::nullopt, 0, "scale 2/1, near the frame rates 24 to 48: fps 24 48 converts exactly"},
+      {"AnchorsInEitherOrder", original, Sync({4, 1400}, {2, 1000}),
+       Bytes("{1}{1}25\r\n{1000}{1100}a\r\n{1200}{1300}b\r\n{1400}{1402}c\r\n{800}{814}d\r\n"), std::nullopt, 0,
+       "scale 2/1, near the frame rates 24 to 48: fps 24 48 converts exactly"},
+      {"OneRoundingHalvesUp", Bytes("{0}{1}a\r\n{3}{5}b\r\n{4}{9}c\r\n"), Sync({1, 0}, {3, 2}),
+       Bytes("{0}{1}a\r\n{2}{3}b\r\n{2}{5}c\r\n"), std::nullopt, 0,
+       "scale 1/2, near the frame rates 48 to 24: fps 48 24 converts exactly"},
+      {"FarFromEveryPairOfRates", Bytes("{0}{1}a\r\n{3}{5}b\r\n"), Sync({1, 0}, {2, 7}),
+       Bytes("{0}{2}a\r\n{7}{12}b\r\n"), std::nullopt, 0, "scale 7/3"},
+      {"NearAPairOfRatesItSuggestsFps", Bytes("{0}{1}a\r\n{24000}{24001}b\r\n"), Sync({1, 0}, {2, 25000}),
+       Bytes("{0}{1}a\r\n{25000}{25001}b\r\n"), std::nullopt, 0,
+       "scale 25/24, near the frame rates 24 to 25: fps 24 25 converts exactly"},
+      {"TheAnchorsNeedNotBeSelected", original, Sync({2, 1000}, {4, 1400}, Lines(3, 3)),
+       Bytes("{1}{1}25\r\n{100}{150}a\r\n{1200}{1300}b\r\n{300}{301}c\r\n{0}{7}d\r\n"), std::nullopt, 0,
+       "3 lines not selected, written unchanged\r\nscale 2/1, near the frame rates 24 to 48: fps 24 48 converts "
+       "exactly"},
+  };
+  for (const Case& c : cases) Run(c);
+}
+
+TEST_F(RetimeFiles, OutOfRangeRefusesTheWholeRun) {
+  const std::string original = Bytes("{100}{200}a\r\nbad\r\n{10}{20}b\r\n{5}{60}c\r\n");
+  ExpectRefused("ShiftBelowZero", original, Shift(-40), "line 3 would start at frame -30");
+  ExpectRefused("ShiftEndAboveTheTop", Bytes("{1}{2147483000}a\r\n"), Shift(1000),
+                "line 1 would end at frame 2147484000");
+  ExpectRefused("FpsAboveTheTop", Bytes("{1}{1}1\r\n{2147483647}{2147483647}a\r\n"),
+                Fps(std::nullopt, Rate{1000, 1}, "1000"), "line 2 would start at frame 2147483647000");
+  ExpectRefused("SyncBelowZero", original, Sync({1, 1000}, {3, 10}), "line 4 would start at frame -45");
+}
+
+TEST_F(RetimeFiles, SyncRefusals) {
+  const std::string original = Bytes("\xEF\xBB\xBF{1}{1}25\r\n{100}{150}a\r\nbad\r\n{}{5}b\r\n{100}{200}c\r\n{10}{20\r\n");
+  struct {
+    const char* name;
+    Anchor a, b;
+    const char* reason;
+  } const cases[] = {
+      {"SameLine", {2, 5}, {2, 9}, "the two anchors name the same line"},
+      {"PastTheEnd", {2, 5}, {9, 9}, "the file has 6 lines, so it has no line 9"},
+      {"TheRateLine", {1, 5}, {2, 9}, "line 1 is the frame-rate line"},
+      {"Malformed", {2, 5}, {3, 9}, "line 3 is malformed"},
+      {"EmptyStart", {4, 5}, {2, 9}, "line 4 has no start frame that can be read"},
+      {"NoClosingBrace", {2, 5}, {6, 9}, "line 6 has no start frame that can be read"},
+      {"SameStart", {2, 5}, {5, 9}, "lines 2 and 5 both start at frame 100"},
+  };
+  for (const auto& c : cases) ExpectRefused(c.name, original, Sync(c.a, c.b), c.reason);
+  ExpectRefused("Crossed", Bytes("{10}{20}a\r\n{30}{40}b\r\n"), Sync({1, 500}, {2, 400}),
+                "line 2 starts later than line 1, but frame 400 is not later than 500");
+  ExpectRefused("NoRateLine", Bytes("{10}{20}a\r\n"), Fps(std::nullopt, kPal, "25"), "the file has no frame-rate line");
+  ExpectRefused("NoRateLineInAnEmptyFile", "", Fps(std::nullopt, kPal, "25"), "the file has no frame-rate line");
+}
+
+TEST_F(RetimeFiles, RefusalsOfGenerateAndItsFailures) {
+  const std::string original = dir_.Write("film.sub", "{1}{2}x\r\n");
+  EXPECT_EQ(ShiftFrames("", dir_.Path("new.sub"), 5, {}).refusal, Refusal::EmptyOriginalPath);
+  EXPECT_EQ(ConvertFrameRate(original, "", kPal, kPal, "25", {}).refusal, Refusal::EmptyNewPath);
+  EXPECT_EQ(SyncFrames(original, "", {1, 1}, {2, 2}, {}).refusal, Refusal::EmptyNewPath);
+  EXPECT_EQ(ShiftFrames(original, dir_.Path("new.sub"), 0, {}).refusal, Refusal::ZeroOffset);
+  EXPECT_THROW_MSG(ShiftFrames(dir_.Path("missing.sub"), dir_.Path("new.sub"), 5, {}), EInOutError,
+                   "File not found");
+  // The original is still open and locked while the new file is saved, the second reading of sync too.
+  EXPECT_THROW_MSG(ShiftFrames(original, original, 5, {}), EFCreateError, "Cannot create file " + original);
+  const std::string two = dir_.Write("two.sub", "{1}{2}x\r\n{3}{4}y\r\n");
+  EXPECT_THROW_MSG(SyncFrames(two, two, {1, 10}, {2, 30}, {}), EFCreateError, "Cannot create file " + two);
+  EXPECT_EQ(dir_.Read("film.sub"), "{1}{2}x\r\n");
+  EXPECT_EQ(dir_.Read("two.sub"), "{1}{2}x\r\n{3}{4}y\r\n");
+  EXPECT_FALSE(dir_.Exists("new.sub"));
+}
+
+}  // namespace
+}  // namespace krel
