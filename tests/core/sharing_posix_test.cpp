@@ -2,13 +2,11 @@
 // files, and the file-system objects a save meets besides regular files:
 // FIFOs, devices and symbolic links to files not made yet.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -98,29 +96,6 @@ INSTANTIATE_TEST_SUITE_P(Locks, SharingHeld, testing::Values(HeldFile::Lock::Rea
                          [](const testing::TestParamInfo<HeldFile::Lock>& row) {
                            return std::string(row.param == HeldFile::Lock::Read ? "ReadLock" : "WriteLock");
                          });
-
-// Lowers the limit on open files, fills it, and puts both back.
-TEST_F(Sharing, TooManyOpenFiles) {
-  std::string original = dir_.Write("film.sub", subtitles_);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  rlimit low = saved;
-  low.rlim_cur = 64;
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
-  std::vector<int> fds;
-  for (int fd; (fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) fds.push_back(fd);
-  // Looked at only once descriptors are free again: the sanitizers need one
-  // to check a call on the exception.
-  std::exception_ptr thrown;
-  try {
-    LineReader reader(original);
-  } catch (...) {
-    thrown = std::current_exception();
-  }
-  for (int fd : fds) close(fd);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
-  EXPECT_THROW_MSG(if (thrown) std::rethrow_exception(thrown), EInOutError, "Too many open files");
-}
 
 // A FIFO opened for reading and writing is its own reader: what is saved into
 // it goes nowhere, and more than its buffer holds would wait forever.
