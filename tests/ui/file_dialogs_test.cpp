@@ -22,21 +22,17 @@
 
 using krel::ui::FileDialogKind;
 
-class FileDialogsTest : public QObject {
+class FileDialogsTest : public QObject, protected krel::test::WindowFixture {
   Q_OBJECT
 
  private slots:
   void init() {
     previous_dir_ = QDir::currentPath();
-    window_ = std::make_unique<krel::test::WindowUnderTest>();
-    form_ = &window_->form;
-    presenter_ = &window_->presenter;
-    dialogs_ = &window_->dialogs;
-    form_->show();
+    ShowWindow();
     QVERIFY(dir_.isValid());
   }
   void cleanup() {
-    window_.reset();
+    CloseWindow();
     QDir::setCurrent(previous_dir_);
   }
 
@@ -219,10 +215,6 @@ class FileDialogsTest : public QObject {
   QStringList seen_filters_;
   QString seen_selected_filter_;
   QTemporaryDir dir_;
-  std::unique_ptr<krel::test::WindowUnderTest> window_;
-  TfmMain* form_ = nullptr;
-  krel::test::RecordingPresenter* presenter_ = nullptr;
-  krel::test::ScriptedFileDialogs* dialogs_ = nullptr;
 };
 
 QTEST_MAIN(FileDialogsTest)

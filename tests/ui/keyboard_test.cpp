@@ -20,16 +20,12 @@
 Q_DECLARE_METATYPE(Qt::Key)
 Q_DECLARE_METATYPE(Qt::KeyboardModifiers)
 
-class KeyboardTest : public QObject {
+class KeyboardTest : public QObject, protected krel::test::WindowFixture {
   Q_OBJECT
 
  private slots:
   void init() {
-    window_ = std::make_unique<krel::test::WindowUnderTest>();
-    form_ = &window_->form;
-    presenter_ = &window_->presenter;
-    dialogs_ = &window_->dialogs;
-    form_->show();
+    ShowWindow();
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_));
     pressed_.clear();
@@ -39,7 +35,7 @@ class KeyboardTest : public QObject {
     }
   }
   void cleanup() {
-    window_.reset();
+    CloseWindow();
   }
 
   void firstFocusIsOpen() {
@@ -278,10 +274,6 @@ class KeyboardTest : public QObject {
 
   QTemporaryDir dir_;
   QStringList pressed_;
-  std::unique_ptr<krel::test::WindowUnderTest> window_;
-  TfmMain* form_ = nullptr;
-  krel::test::RecordingPresenter* presenter_ = nullptr;
-  krel::test::ScriptedFileDialogs* dialogs_ = nullptr;
 };
 
 QTEST_MAIN(KeyboardTest)

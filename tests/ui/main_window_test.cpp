@@ -43,21 +43,17 @@ QByteArray ReadBytes(const QString& path) {
 
 }  // namespace
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, protected krel::test::WindowFixture {
   Q_OBJECT
 
  private slots:
   void init() {
-    window_ = std::make_unique<krel::test::WindowUnderTest>();
-    form_ = &window_->form;
-    presenter_ = &window_->presenter;
-    dialogs_ = &window_->dialogs;
-    form_->show();
+    ShowWindow();
     QVERIFY(QTest::qWaitForWindowExposed(form_));
     QVERIFY(dir_.isValid());
   }
   void cleanup() {
-    window_.reset();
+    CloseWindow();
   }
 
   void layout_data() {
@@ -328,10 +324,6 @@ class MainWindowTest : public QObject {
 
  private:
   QTemporaryDir dir_;
-  std::unique_ptr<krel::test::WindowUnderTest> window_;
-  TfmMain* form_ = nullptr;
-  krel::test::RecordingPresenter* presenter_ = nullptr;
-  krel::test::ScriptedFileDialogs* dialogs_ = nullptr;
 };
 
 QTEST_MAIN(MainWindowTest)

@@ -52,19 +52,17 @@ int LowestInkRow(const QImage& picture, const QWidget* control, qreal ratio, int
 
 }  // namespace
 
-class WindowLookTest : public QObject {
+class WindowLookTest : public QObject, protected krel::test::WindowFixture {
   Q_OBJECT
 
  private slots:
   void init() {
-    window_ = std::make_unique<krel::test::WindowUnderTest>();
-    window_->form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window_->form));
-    form_ = &window_->form;
+    ShowWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(form_));
     picture_ = form_->grab().toImage();
     ratio_ = picture_.devicePixelRatio();
   }
-  void cleanup() { window_.reset(); }
+  void cleanup() { CloseWindow(); }
 
   // Each bevel shows a dark row with a light one below it, both inside its
   // own rows, wherever its edges fall in device pixels.
@@ -119,8 +117,6 @@ class WindowLookTest : public QObject {
   }
 
  private:
-  std::unique_ptr<krel::test::WindowUnderTest> window_;
-  TfmMain* form_ = nullptr;
   QImage picture_;
   qreal ratio_ = 1.0;
 };
