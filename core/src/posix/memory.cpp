@@ -1,58 +1,18 @@
 // POSIX backend of the growable memory: anonymous mappings that grow with
-// mremap, which moves page tables instead of copying bytes.
+// mremap (posix/mapping.cpp), each unmapped when it is released.
 //
 // No transparent huge pages: on this project's machines (virtual machines)
 // a fresh 2 MiB page whose memory the host has not yet backed cost about
 // 2.7 ms per MiB to touch, against 0.5 ms for 4 KiB pages; a whole 1 GiB
 // generate ran in 3.1 to 6.8 s with them and 1.7 to 2.2 s without.
 #include <sys/mman.h>
-#include <sys/sysinfo.h>
-#include <unistd.h>
-
-#include <new>
 
 #include "krel/platform.h"
+#include "posix/mapping.h"
 
 namespace krel::sys {
-namespace {
 
-std::size_t PageRounded(std::size_t n) {
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return (n == 0 ? 1 : n + page - 1) / page * page;
-}
-
-// Refuses to take more than the system's memory and swap could ever hold,
-// so that a text too large for the machine ends in a clean std::bad_alloc
-// rather than in the kernel's out-of-memory killer once its pages are
-// touched. The kernel's own accounting (no MAP_NORESERVE) and the process's
-// address-space limit refuse the rest.
-void CheckWithinMemory(std::size_t more) {
-  struct sysinfo info {};
-  if (sysinfo(&info) != 0) return;
-  const unsigned long long total =
-      (static_cast<unsigned long long>(info.totalram) + info.totalswap) * info.mem_unit;
-  if (more > total) throw std::bad_alloc();
-}
-
-}  // namespace
-
-Region ReserveMemory(std::size_t bytes) {
-  const std::size_t size = PageRounded(bytes);
-  CheckWithinMemory(size);
-  void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (data == MAP_FAILED) throw std::bad_alloc();
-  return {static_cast<char*>(data), size};
-}
-
-Region GrowMemory(Region region, std::size_t bytes) {
-  if (bytes <= region.capacity) return region;
-  if (region.data == nullptr) return ReserveMemory(bytes);
-  const std::size_t size = PageRounded(bytes);
-  CheckWithinMemory(size);
-  void* moved = mremap(region.data, region.capacity, size, MREMAP_MAYMOVE);
-  if (moved == MAP_FAILED) throw std::bad_alloc();
-  return {static_cast<char*>(moved), size};
-}
+Region ReserveMemory(std::size_t bytes) { return MapPages(bytes); }
 
 void ReleaseMemory(Region region) noexcept {
   if (region.data) munmap(region.data, region.capacity);

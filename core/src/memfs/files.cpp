@@ -1,0 +1,94 @@
+// The file calls of the platform layer on the in-memory table: the same
+// sharing as on disk (readers share with readers, a save with nobody), the
+// same codes for what fails, and the fault injector asked at the same points.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "krel/failures.h"
+#include "krel/platform.h"
+#include "krel/system_codes.h"
+#include "memfs/table.h"
+#include "posix/error_codes.h"
+
+namespace krel::sys {
+namespace {
+
+using memfs::detail::TheTable;
+
+}  // namespace
+
+Handle OpenForReading(const std::string& path) {
+  if (FaultInjector* faults = CurrentFaultInjector())
+    if (int code = faults->OnOpenForReading(path)) throw EInOutError(code);
+  memfs::detail::Found found = TheTable().Find(path);
+  if (!found.entry) throw EInOutError(found.code);
+  if (found.entry->folder) throw EInOutError(SystemErrorCode(EISDIR));
+  if (found.entry->saving) throw EInOutError(code::kSharingViolation);  // the lock of the save
+  return TheTable().Open(std::move(found.entry), false);
+}
+
+std::uint64_t FileSize(Handle file) noexcept {
+  const memfs::detail::OpenFile* open = TheTable().Get(file);
+  return open ? open->entry->bytes.size() : 0;
+}
+
+std::size_t Read(Handle file, char* buffer, std::size_t size) {
+  if (FaultInjector* faults = CurrentFaultInjector())
+    if (int code = faults->OnRead(file, size)) throw EInOutError(code);
+  memfs::detail::OpenFile* open = TheTable().Get(file);
+  if (!open) throw EInOutError(SystemErrorCode(EBADF));
+  const std::string& bytes = open->entry->bytes;
+  // The file may have been cut below the position since the last read.
+  const std::size_t got = open->position < bytes.size() ? std::min(size, bytes.size() - open->position) : 0;
+  std::memcpy(buffer, bytes.data() + open->position, got);
+  open->position += got;
+  return got;
+}
+
+void CloseReader(Handle file) {
+  int code = 0;
+  if (FaultInjector* faults = CurrentFaultInjector()) code = faults->OnCloseReader(file);
+  {
+      if (!TheTable().Get(file)) code = SystemErrorCode(EBADF);
+    TheTable().Release(file);
+  }
+  if (code != 0) throw EInOutError(code);
+}
+
+Handle CreateForSaving(const std::string& path) {
+  if (FaultInjector* faults = CurrentFaultInjector())
+    if (!faults->OnCreateForSaving(path)) throw EFCreateError(path);
+  memfs::detail::Found found = TheTable().Find(path);
+  // Made and locked in one step: a refused create leaves nothing behind.
+  if (!found.entry) {
+    if (!found.folder_found || path.ends_with('/')) throw EFCreateError(path);
+    found.entry = TheTable().Add(path, false);
+  } else if (found.entry->folder || found.entry->saving || found.entry->readers > 0) {
+    throw EFCreateError(path);
+  }
+  found.entry->bytes.clear();
+  return TheTable().Open(std::move(found.entry), true);
+}
+
+std::size_t Write(Handle file, const char* data, std::size_t size) noexcept {
+  if (FaultInjector* faults = CurrentFaultInjector()) size = faults->OnWrite(file, size);
+  if (size == 0) return 0;
+  memfs::detail::OpenFile* open = TheTable().Get(file);
+  if (!open || !open->saving) return 0;
+  try {
+    open->entry->bytes.append(data, size);
+  } catch (const std::bad_alloc&) {  // a full disk, as far as the caller can tell
+    return 0;
+  }
+  return size;
+}
+
+void CloseSaved(Handle file) noexcept {
+  if (FaultInjector* faults = CurrentFaultInjector()) faults->OnCloseSaved(file);
+  TheTable().Release(file);
+}
+
+std::size_t LastPathDelimiter(std::string_view path) noexcept { return path.rfind('/'); }
+
+}  // namespace krel::sys
