@@ -1,7 +1,8 @@
-// CheckIntegrity and Generate on real files in a temporary folder: every line
+// CheckIntegrity and Generate on files in a fresh folder of the backend the
+// target is linked with (on disk, or in memory for speed): every line
 // read is shifted into the new file or named in the report, in order; the
 // messages are exact; and the original file stays byte for byte as it was,
-// with locks or without them.
+// with locks or without them (the in-memory files are not asked about locks).
 // The input is a flags byte, a 4-byte offset, then the original file.
 #include <cerrno>
 #include <cstddef>
@@ -18,8 +19,8 @@
 #include "krel/integrity.h"
 #include "krel/platform.h"
 #include "models/reference_commands.h"
+#include "backend_folder.h"
 #include "support/files.h"
-#include "temp_dir.h"
 #include "support/require.h"
 
 namespace {
@@ -63,7 +64,7 @@ std::string Run(Command command) {
   }
 }
 
-void Prepare(const krel::test::TempDir& folder, const Case& c) {
+void Prepare(const krel::test::BackendFolder& folder, const Case& c) {
   folder.Clear();
   folder.Write(c.original_name, c.content);
   if (c.stale) folder.Write(krel::kErrorReportName, kStale);
@@ -94,14 +95,14 @@ void RequireMessage(const std::string& got, const std::string& want, const char*
   KREL_REQUIRE(got == want, std::string(command) + "\n  expected: " + Escaped(want) + "\n  got:      " + Escaped(got));
 }
 
-void CheckIntegrityCase(const krel::test::TempDir& folder, const Case& c) {
+void CheckIntegrityCase(const krel::test::BackendFolder& folder, const Case& c) {
   Prepare(folder, c);
   const std::string report_path = folder.Path(krel::kErrorReportName);
   const std::string got = Run([&] { return krel::CheckIntegrity(folder.Path(c.original_name), folder.Path(c.new_name)); });
 
   std::set<std::string> names{c.original_name};
   if (c.stale || (c.errors > 0 && !c.original_is_report)) names.insert(std::string(krel::kErrorReportName));
-  const Files files = krel::fuzz::FolderContents(folder.path());
+  const Files files = folder.Files();
   RequireFiles(files, names, c, "CheckIntegrity");
 
   if (c.errors > 0 && c.original_is_report) {
@@ -115,7 +116,7 @@ void CheckIntegrityCase(const krel::test::TempDir& folder, const Case& c) {
   }
 }
 
-void GenerateCase(const krel::test::TempDir& folder, const Case& c) {
+void GenerateCase(const krel::test::BackendFolder& folder, const Case& c) {
   Prepare(folder, c);
   const std::string report_path = folder.Path(krel::kErrorReportName);
   const std::string new_path = folder.Path(c.new_name);
@@ -127,7 +128,7 @@ void GenerateCase(const krel::test::TempDir& folder, const Case& c) {
   if (c.stale) names.insert(std::string(krel::kErrorReportName));
   if (saves) names.insert(c.new_name);
   if (saves && c.errors > 0 && !c.original_is_report) names.insert(std::string(krel::kErrorReportName));
-  const Files files = krel::fuzz::FolderContents(folder.path());
+  const Files files = folder.Files();
   RequireFiles(files, names, c, "Generate");
 
   if (c.offset == 0) return RequireMessage(got, "refused", "Generate");
@@ -155,7 +156,7 @@ void GenerateCase(const krel::test::TempDir& folder, const Case& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const krel::test::TempDir folder;
+  static const krel::test::BackendFolder folder;
   std::uint8_t head[5] = {};
   std::memcpy(head, data, size < 5 ? size : 5);
   std::uint32_t bits = 0;
@@ -176,5 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckIntegrityCase(folder, c);
   GenerateCase(folder, c);
   krel::sys::SetFaultInjector(nullptr);
+  // Whatever an execution makes is gone at its end: libFuzzer counts more
+  // allocations than frees as a possible leak and runs the input again.
+  folder.Clear();
   return 0;
 }

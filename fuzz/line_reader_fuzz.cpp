@@ -1,4 +1,5 @@
-// The real line reader against the byte-at-a-time model, through a real file,
+// The real line reader against the byte-at-a-time model, through a file of
+// the backend the target is linked with (on disk, or in memory for speed),
 // with block sizes around the 128-byte pieces and with reads cut short.
 #include <algorithm>
 #include <cstddef>
@@ -10,8 +11,8 @@
 #include "krel/line_reader.h"
 #include "krel/platform.h"
 #include "models/reference_reader.h"
+#include "backend_folder.h"
 #include "support/files.h"
-#include "temp_dir.h"
 #include "support/require.h"
 
 namespace {
@@ -34,41 +35,44 @@ class ShortReads : public krel::sys::FaultInjector {
   std::size_t next_ = 0;
 };
 
-std::vector<std::string> RealLines(const std::string& path, std::size_t block_size) {
+// What differs at line index at: the expected line and the one read, or
+// nothing read when the reader had ended.
+std::string Difference(const std::vector<std::string>& want, std::size_t at, std::string_view read, bool ended) {
+  std::string text = "first difference at line " + std::to_string(at + 1);
+  if (at < want.size()) text += "\n  expected: " + Escaped(want[at]);
+  if (!ended) text += "\n  read:     " + Escaped(read);
+  return text;
+}
+
+// Reads the file with the real reader and requires the lines of want. Each
+// line is compared where the reader holds it: a copy of every line would
+// cost more than the reading.
+void Compare(const std::string& path, std::size_t block_size, const std::vector<std::string>& want,
+             const char* how) {
   krel::LineReader reader(path, block_size);
-  std::vector<std::string> lines;
+  std::size_t count = 0;
+  std::string difference;
   for (;;) {
     const bool end = reader.AtEnd();
     KREL_REQUIRE(reader.AtEnd() == end, "a second AtEnd gave another answer");
     if (end) break;
-    lines.emplace_back(reader.ReadLine());
+    const std::string_view line = reader.ReadLine();
+    if (difference.empty() && (count == want.size() || line != want[count]))
+      difference = Difference(want, count, line, false);
+    ++count;
   }
   KREL_REQUIRE(reader.ReadLine().empty(), "a line after the end");
   reader.Close();
-  return lines;
-}
-
-std::string FirstDifference(const std::vector<std::string>& want, const std::vector<std::string>& got) {
-  std::size_t i = 0;
-  while (i < want.size() && i < got.size() && want[i] == got[i]) ++i;
-  std::string text = std::to_string(want.size()) + " lines expected, " + std::to_string(got.size()) +
-                     " read; first difference at line " + std::to_string(i + 1);
-  if (i < want.size()) text += "\n  expected: " + Escaped(want[i]);
-  if (i < got.size()) text += "\n  read:     " + Escaped(got[i]);
-  return text;
-}
-
-void Compare(const std::string& path, std::size_t block_size, const std::vector<std::string>& want,
-             const char* how) {
-  std::vector<std::string> got = RealLines(path, block_size);
-  KREL_REQUIRE(got == want, std::string(how) + ", block size " + std::to_string(block_size) + ": " +
-                                FirstDifference(want, got));
+  if (difference.empty() && count < want.size()) difference = Difference(want, count, {}, true);
+  KREL_REQUIRE(difference.empty(), std::string(how) + ", block size " + std::to_string(block_size) + ": " +
+                                       std::to_string(want.size()) + " lines expected, " +
+                                       std::to_string(count) + " read; " + difference);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const krel::test::TempDir folder;
+  static const krel::test::BackendFolder folder;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const std::string path = folder.Write("original.sub", bytes);
   const std::vector<std::string> want = krel::model::ReferenceLines(bytes);
@@ -81,13 +85,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::size_t block_size : {std::size_t{3}, std::size_t{64}, std::size_t{127}, std::size_t{128},
                                  std::size_t{129}, std::size_t{256}, std::size_t{1000},
-                                 krel::LineReader::kDefaultBlockSize})
+                                 krel::LineReader::kDefaultBlockSize}) {
     Compare(path, block_size, want, "whole reads");
+    // A block of at least the file's size takes it in one read, and so does
+    // every bigger one: they would only repeat this pass.
+    if (block_size >= size) break;
+  }
 
   ShortReads short_reads(bytes.substr(0, 16));
   krel::sys::SetFaultInjector(&short_reads);
   Compare(path, 128, want, "short reads");
   Compare(path, 300, want, "short reads");
   krel::sys::SetFaultInjector(nullptr);
+  folder.Clear();  // nothing an execution makes outlives it, or libFuzzer suspects a leak
   return 0;
 }

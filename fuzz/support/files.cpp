@@ -1,20 +1,9 @@
-// Folder contents and printable bytes.
+// Printable bytes.
 #include "support/files.h"
 
 #include <cstdio>
 
-#include "bytes.h"
-
 namespace krel::fuzz {
-
-namespace fs = std::filesystem;
-
-std::map<std::string, std::string> FolderContents(const fs::path& folder) {
-  std::map<std::string, std::string> contents;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-    contents[entry.path().filename().string()] = test::ReadFile(entry.path());
-  return contents;
-}
 
 std::string Escaped(std::string_view bytes, std::size_t limit) {
   std::string text;
