@@ -190,8 +190,8 @@ class Recorder : public sys::FaultInjector {
  public:
   std::string calls;
   int open_code = 0, read_code = 0, close_code = 0;
-  bool create = true;
-  std::size_t write_limit = 1000;
+  bool create = true, scratch = true;
+  std::size_t write_limit = 1000, append_limit = 1000;
 
   int OnOpenForReading(const std::string&) override { return Log("open", open_code); }
   int OnRead(sys::Handle, std::size_t& size) override {
@@ -201,7 +201,11 @@ class Recorder : public sys::FaultInjector {
   int OnCloseReader(sys::Handle) override { return Log("close", close_code); }
   bool OnCreateForSaving(const std::string&) override { return Log("create", create); }
   std::size_t OnWrite(sys::Handle, std::size_t size) override { return Log("write", size < write_limit ? size : write_limit); }
-  bool OnCloseSaved(sys::Handle) override { return Log("closesaved", true); }
+  void OnCloseSaved(sys::Handle) override { Log("closesaved", 0); }
+  bool OnCreateScratch() override { return Log("scratch", scratch); }
+  std::size_t OnAppendScratch(sys::Handle, std::size_t size) override {
+    return Log("append", size < append_limit ? size : append_limit);
+  }
 
  private:
   template <class Answer>
@@ -227,7 +231,7 @@ TEST_F(Injected, EveryCallAsksFirst) {
   sys::CloseReader(reader);
   sys::Handle saver = sys::CreateForSaving(folder_.Path("new.sub"));
   EXPECT_EQ(sys::Write(saver, "abcd", 4), 4u);
-  sys::CloseSaved(saver);  // a close said to fail changes nothing: it has no way out
+  sys::CloseSaved(saver);
   EXPECT_EQ(faults_.calls, "open read close create write closesaved");
   EXPECT_EQ(folder_.Files().at("new.sub"), "abcd");
 }
@@ -266,6 +270,27 @@ TEST_F(Injected, ShortWritesStoreWhatTheySay) {
   EXPECT_EQ(sys::Write(saver, "cd", 2), 0u);
   sys::CloseSaved(saver);
   EXPECT_EQ(folder_.Files().at("new.sub"), "ab");
+}
+
+TEST_F(Injected, ScratchFilesAskAndCopy) {
+  sys::Handle scratch = sys::CreateScratch(folder_.Path(""));
+  ASSERT_NE(scratch, sys::kNoScratch);
+  EXPECT_TRUE(sys::AppendScratch(scratch, "abcdef", 6));
+  char buffer[16];
+  EXPECT_EQ(std::string(buffer, sys::ReadScratch(scratch, 2, buffer, sizeof buffer)), "cdef");
+  faults_.write_limit = 2;  // asked again for each piece, so the copy goes on
+  sys::Handle saver = sys::CreateForSaving(folder_.Path("new.sub"));
+  EXPECT_EQ(sys::CopyScratchToSaved(scratch, 5, saver), 5u);
+  faults_.write_limit = 0;
+  EXPECT_EQ(sys::CopyScratchToSaved(scratch, 5, saver), 0u);
+  sys::CloseSaved(saver);
+  faults_.append_limit = 3;
+  EXPECT_FALSE(sys::AppendScratch(scratch, "ghij", 4));
+  sys::CloseScratch(scratch);
+  faults_.scratch = false;
+  EXPECT_EQ(sys::CreateScratch(folder_.Path("")), sys::kNoScratch);
+  EXPECT_EQ(faults_.calls, "scratch append create write write write write closesaved append scratch");
+  EXPECT_EQ(folder_.Files(), (std::map<std::string, std::string>{{"new.sub", "abcde"}}));
 }
 
 }  // namespace
