@@ -39,9 +39,10 @@ fuzz() {
 for corpus in fuzz/corpus/*/; do
   name=$(basename "$corpus")
   if [ -x "$fast/bin/${name}_memory_fuzz" ]; then
-    # The line reader's 64 KiB buffers would otherwise move the heap's top
-    # up and down on every execution.
-    GLIBC_TUNABLES=glibc.malloc.trim_threshold=134217728 \
+    # Without these the line reader's 64 KiB buffers move the heap's top up
+    # and down, or are mapped and unmapped, on every execution: a third of
+    # the commands target's time.
+    GLIBC_TUNABLES=glibc.malloc.trim_threshold=134217728:glibc.malloc.mmap_threshold=33554432 \
       fuzz "${name}_memory" "$fast/bin/${name}_memory_fuzz" "$name"
   fi
   fuzz "$name" "$build/bin/${name}_fuzz" "$name"
