@@ -22,7 +22,7 @@
 #include "models/reference_rule.h"
 #include "support/files.h"
 #include "support/require.h"
-#include "temp_dir.h"
+#include "backend_folder.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ void RequireProperties(const RetimeCase& c, std::string_view original, std::stri
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const krel::test::TempDir folder;
+  static const krel::test::BackendFolder folder;
   std::uint8_t head[kHead] = {};
   std::memcpy(head, data, std::min(size, kHead));
   const std::string_view content =
@@ -178,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const krel::EFailure& failure) {
     KREL_REQUIRE(false, std::string("failure: ") + failure.what());
   }
-  const auto files = krel::fuzz::FolderContents(folder.path());
+  const auto files = folder.Files();
   KREL_REQUIRE(files.at("film.sub") == content, "the original changed");
   if (!want.refusal.empty() || got.refused()) {
     KREL_REQUIRE(got.refusal == krel::Refusal::Stated && got.reason == want.refusal,

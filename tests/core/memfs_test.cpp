@@ -68,5 +68,16 @@ TEST_F(MemFs, FileCutUnderAReader) {
   sys::CloseReader(reader);
 }
 
+TEST_F(MemFs, StandardStreamsAreBuffers) {
+  memfs::PutStandardInput("{1}{2}a\r\n");
+  sys::Handle in = sys::StandardInput();
+  char buffer[16];
+  EXPECT_EQ(std::string(buffer, sys::Read(in, buffer, sizeof buffer)), "{1}{2}a\r\n");
+  sys::CloseReader(in);
+  const std::size_t before = memfs::GetStandardOutput().size();
+  EXPECT_EQ(sys::Write(sys::StandardOutput(), "out", 3), 3u);
+  EXPECT_EQ(memfs::GetStandardOutput().substr(before), "out");
+}
+
 }  // namespace
 }  // namespace krel

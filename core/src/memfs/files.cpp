@@ -89,6 +89,15 @@ void CloseSaved(Handle file) noexcept {
   TheTable().Release(file);
 }
 
+// The standard streams are unnamed files of their own (memfs.h).
+Handle StandardInput() {
+  auto entry = std::make_shared<memfs::detail::Entry>();
+  entry->bytes = TheTable().standard_input();
+  return TheTable().Open(std::move(entry), false);
+}
+
+Handle StandardOutput() noexcept { return TheTable().StandardOutput(); }
+
 std::size_t LastPathDelimiter(std::string_view path) noexcept { return path.rfind('/'); }
 
 }  // namespace krel::sys

@@ -2,6 +2,7 @@
 #include "memfs/table.h"
 
 #include <cerrno>
+#include <new>
 #include <stdexcept>
 
 #include "krel/memfs.h"
@@ -97,6 +98,16 @@ std::size_t Table::OpenCount() const noexcept {
   return count;
 }
 
+sys::Handle Table::StandardOutput() noexcept {
+  if (standard_output_ == -1) {
+    try {
+      standard_output_ = Open(std::make_shared<Entry>(), true);
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  return standard_output_;
+}
+
 Table& TheTable() {
   static Table table;
   return table;
@@ -152,8 +163,13 @@ std::map<std::string, std::string> FilesIn(const std::string& folder) {
   return files;
 }
 
-std::size_t OpenFileCount() {
-  return TheTable().OpenCount();
+std::size_t OpenFileCount() { return TheTable().OpenCount(); }
+
+void PutStandardInput(std::string_view bytes) { TheTable().standard_input().assign(bytes); }
+
+std::string GetStandardOutput() {
+  const detail::OpenFile* out = TheTable().Get(TheTable().StandardOutput());
+  return out ? out->entry->bytes : std::string();
 }
 
 }  // namespace krel::memfs

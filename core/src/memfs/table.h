@@ -50,9 +50,16 @@ class Table {
   void Release(sys::Handle file) noexcept;
   std::size_t OpenCount() const noexcept;
 
+  std::string& standard_input() noexcept { return standard_input_; }
+  // The saver that stands for standard output, opened at the first call and
+  // never closed; -1 when it cannot be had.
+  sys::Handle StandardOutput() noexcept;
+
  private:
   std::map<std::string, std::shared_ptr<Entry>, std::less<>> entries_;
-  std::vector<OpenFile> open_;  // by handle less kFirstHandle, the lowest free slot reused
+  std::vector<OpenFile> open_;
+  std::string standard_input_;
+  sys::Handle standard_output_ = -1;  // by handle less kFirstHandle, the lowest free slot reused
 };
 
 Table& TheTable();

@@ -38,7 +38,12 @@ std::optional<std::string> GetFile(const std::string& path);
 // Every file directly inside the folder at path, by name, with its bytes.
 std::map<std::string, std::string> FilesIn(const std::string& folder);
 
-// How many files are open, for reading or for saving.
+// How many files are open, for reading or for saving (standard output,
+// once asked for, counts as one).
 std::size_t OpenFileCount();
+
+// What StandardInput reads from then on, and what StandardOutput holds.
+void PutStandardInput(std::string_view bytes);
+std::string GetStandardOutput();
 
 }  // namespace krel::memfs
