@@ -20,6 +20,7 @@
 #include "krel/platform.h"
 #include "models/reference_commands.h"
 #include "backend_folder.h"
+#include "outcome_text.h"
 #include "support/files.h"
 #include "support/require.h"
 
@@ -52,17 +53,6 @@ struct Case {
   std::string original_name, new_name;
   std::int64_t errors;
 };
-
-// A command's message, "refused", or "failure: " and the failure's text.
-template <class Command>
-std::string Run(Command command) {
-  try {
-    krel::Outcome outcome = command();
-    return outcome.refused() ? "refused" : outcome.message;
-  } catch (const krel::EFailure& failure) {
-    return std::string("failure: ") + failure.what();
-  }
-}
 
 void Prepare(const krel::test::BackendFolder& folder, const Case& c) {
   folder.Clear();
@@ -98,7 +88,8 @@ void RequireMessage(const std::string& got, const std::string& want, const char*
 void CheckIntegrityCase(const krel::test::BackendFolder& folder, const Case& c) {
   Prepare(folder, c);
   const std::string report_path = folder.Path(krel::kErrorReportName);
-  const std::string got = Run([&] { return krel::CheckIntegrity(folder.Path(c.original_name), folder.Path(c.new_name)); });
+  const std::string got = krel::test::OutcomeText(
+      [&] { return krel::CheckIntegrity(folder.Path(c.original_name), folder.Path(c.new_name)); });
 
   std::set<std::string> names{c.original_name};
   if (c.stale || (c.errors > 0 && !c.original_is_report)) names.insert(std::string(krel::kErrorReportName));
@@ -120,7 +111,8 @@ void GenerateCase(const krel::test::BackendFolder& folder, const Case& c) {
   Prepare(folder, c);
   const std::string report_path = folder.Path(krel::kErrorReportName);
   const std::string new_path = folder.Path(c.new_name);
-  const std::string got = Run([&] { return krel::Generate(folder.Path(c.original_name), new_path, c.offset); });
+  const std::string got = krel::test::OutcomeText(
+      [&] { return krel::Generate(folder.Path(c.original_name), new_path, c.offset); });
 
   const bool same_file = c.original_is_report && c.new_is_report;
   const bool saves = c.offset != 0 && !same_file;

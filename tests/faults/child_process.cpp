@@ -50,15 +50,4 @@ std::string InChild(const std::function<std::string()>& body) {
   return text;
 }
 
-std::string OutcomeText(const std::function<Outcome()>& command) {
-  try {
-    Outcome outcome = command();
-    return outcome.refused() ? "refused" : outcome.message;
-  } catch (const EInOutError& failure) {
-    return "failure: " + std::string(failure.what()) + " (code " + std::to_string(failure.code()) + ")";
-  } catch (const EFailure& failure) {
-    return "failure: " + std::string(failure.what());
-  }
-}
-
 }  // namespace krel::test
