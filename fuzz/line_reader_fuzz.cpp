@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,6 +78,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = folder.Write("original.sub", bytes);
   const std::vector<std::string> want = krel::model::ReferenceLines(bytes);
 
+#ifdef KREL_FUZZ_FEW_PASSES
+  // The fast variant reads each input twice: through the default block and
+  // through one more way picked by the input's own bytes, so that a run meets
+  // every block size and short reads over many more inputs a second.
+  Compare(path, krel::LineReader::kDefaultBlockSize, want, "whole reads");
+  std::uint32_t pick = 2166136261u;  // FNV-1a of the input
+  for (std::size_t i = 0; i < size; ++i) pick = (pick ^ data[i]) * 16777619u;
+  constexpr std::size_t kSizes[] = {1, 2, 3, 64, 127, 128, 129, 256, 1000};
+  const std::size_t way = pick % (std::size(kSizes) + 2);
+  if (way < std::size(kSizes)) {
+    if (kSizes[way] > 2 || size <= 4096) Compare(path, kSizes[way], want, "whole reads");
+  } else {
+    ShortReads short_reads(bytes.substr(0, 16));
+    krel::sys::SetFaultInjector(&short_reads);
+    Compare(path, way == std::size(kSizes) ? 128 : 300, want, "short reads");
+    krel::sys::SetFaultInjector(nullptr);
+  }
+#else
   // Blocks of a byte or two refill at every byte; a long input adds nothing
   // there but time.
   if (size <= 512) {
@@ -97,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Compare(path, 128, want, "short reads");
   Compare(path, 300, want, "short reads");
   krel::sys::SetFaultInjector(nullptr);
+#endif
   folder.Clear();  // nothing an execution makes outlives it, or libFuzzer suspects a leak
   return 0;
 }
