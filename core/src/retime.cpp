@@ -41,14 +41,18 @@ class HeldLines {
   std::size_t at_ = 0;
 };
 
+// A 128-bit value in decimal, written from its last digit backwards.
 std::string WideDecimal(WideInt v) {
-  if (v < 0) return "-" + WideDecimal(-v);
-  std::string digits;
+  char text[41];  // 39 digits and a sign
+  char* p = text + sizeof text;
+  const bool negative = v < 0;
   do {
-    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    const int digit = static_cast<int>(v % 10);
+    *--p = static_cast<char>('0' + (digit < 0 ? -digit : digit));
     v /= 10;
   } while (v != 0);
-  return digits;
+  if (negative) *--p = '-';
+  return std::string(p, static_cast<std::size_t>(text + sizeof text - p));
 }
 
 // What one run maps and how.
