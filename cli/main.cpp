@@ -126,7 +126,7 @@ int Run(int argc, char** argv) {
   if (command == "generate") {
     if (argc != 5) return Usage("generate takes ORIGINAL, NEW and OFFSET");
     std::optional<std::int32_t> offset = ParseOffset(argv[4]);
-    if (!offset) return Usage("OFFSET must be a whole number from -2147483648 to 2147483647");
+    if (!offset) return Usage(kOffsetProblem);
     return Present(krel::Generate(argv[2], argv[3], *offset), stdout);
   }
   if (std::optional<int> status = RunTimingCommand(argc, argv)) return *status;

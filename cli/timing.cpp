@@ -176,7 +176,7 @@ int RunRetime(const Command& command, const CommandLine& line) {
   const std::string_view name = command.name;
   if (name == "shift") {
     std::optional<std::int32_t> offset = ParseOffset(line.arguments[2]);
-    if (!offset) return TimingUsage("OFFSET must be a whole number from -2147483648 to 2147483647");
+    if (!offset) return TimingUsage(kOffsetProblem);
     return Present(ShiftFrames(original, new_path, *offset, options), MessageStream(new_path));
   }
   if (name == "fps") {

@@ -23,6 +23,8 @@ extern const char* const kTimingUsage;
 
 // A signed 32-bit decimal: an optional sign, then digits, nothing else.
 std::optional<std::int32_t> ParseOffset(std::string_view text);
+// What a wrong OFFSET is told.
+inline constexpr const char* kOffsetProblem = "OFFSET must be a whole number from -2147483648 to 2147483647";
 
 // A failure as the error box would show it, on standard error.
 int Failure(std::string_view text);

@@ -30,13 +30,10 @@ void LineReader::OpenFile::Close() {
   sys::CloseReader(handle_);
 }
 
+// The file is owned by file_ from the moment it is open, so a failed
+// allocation below still closes it.
 LineReader::LineReader(const std::string& path, std::size_t block_size)
-    : file_(path),
-      block_size_(std::clamp<std::size_t>(block_size, 1, kMaxBlockSize)),
-      file_size_(sys::FileSize(file_.handle())),
-      buffer_(new char[block_size_ + detail::kScanPadding]),
-      capacity_(block_size_),
-      line_end_(new std::uint32_t[block_size_ + detail::kLineEndSlack]) {}
+    : LineReader(sys::OpenForReading(path), block_size) {}
 
 LineReader::LineReader(sys::Handle file, std::size_t block_size)
     : file_(file),

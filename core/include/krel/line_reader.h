@@ -54,7 +54,6 @@ class LineReader {
   // that fails half way included.
   class OpenFile {
    public:
-    explicit OpenFile(const std::string& path) : handle_(sys::OpenForReading(path)) {}
     explicit OpenFile(sys::Handle handle) noexcept : handle_(handle) {}
     ~OpenFile();  // closes quietly when Close() was not called
     OpenFile(const OpenFile&) = delete;

@@ -14,14 +14,17 @@ using namespace code;
 
 // ENOENT covers both a missing file and a missing folder: look at the folder.
 int MissingEntryCode(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return kFileNotFound;  // the current directory exists
-  std::string folder = slash == 0 ? "/" : path.substr(0, slash);
   struct stat st {};
-  return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound : kPathNotFound;
+  return stat(FolderOf(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? kFileNotFound : kPathNotFound;
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  std::string::size_type slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 int SystemErrorCode(int errnum, const std::string* path) {
   switch (errnum) {

@@ -10,4 +10,7 @@ namespace krel::sys {
 // given, tells a missing file (2) from a missing folder (3) on ENOENT.
 int SystemErrorCode(int errnum, const std::string* path = nullptr);
 
+// The folder part of path as open() and stat() take it: "." without a slash.
+std::string FolderOf(const std::string& path);
+
 }  // namespace krel::sys

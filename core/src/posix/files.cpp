@@ -53,13 +53,6 @@ int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// The folder part of path, as open() takes it.
-std::string FolderOf(const std::string& path) {
-  std::string::size_type slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool ReadLink(const std::string& link, std::string& target) {
   std::string buffer(256, '\0');
   for (;;) {
