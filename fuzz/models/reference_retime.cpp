@@ -86,6 +86,12 @@ std::optional<Fraction> RateLine(const std::string& line) {
   return ReferenceRate(line.substr(6));
 }
 
+// The digits without their leading zeros, which add nothing to the value.
+std::string_view Significant(std::string_view digits) {
+  while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+  return digits;
+}
+
 }  // namespace
 
 std::optional<Fraction> ReferenceRate(std::string_view text) {
@@ -101,14 +107,17 @@ std::optional<Fraction> ReferenceRate(std::string_view text) {
   std::size_t slash = text.find('/'), point = text.find('.');
   if (slash != std::string_view::npos) {
     std::string_view a = text.substr(0, slash), b = text.substr(slash + 1);
-    if (a.empty() || b.empty() || !AllDigits(a) || !AllDigits(b) || a.size() > 13 || b.size() > 13) return std::nullopt;
+    if (a.empty() || b.empty() || !AllDigits(a) || !AllDigits(b) || Significant(a).size() > 13 ||
+        Significant(b).size() > 13)
+      return std::nullopt;
     rate = {0, 0};
     for (char c : a) rate.num = rate.num * 10 + (c - '0');
     for (char c : b) rate.den = rate.den * 10 + (c - '0');
   } else {
     std::string_view whole = text.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-    if (whole.empty() || !AllDigits(whole) || !AllDigits(fraction) || whole.size() > 13) return std::nullopt;
+    if (whole.empty() || !AllDigits(whole) || !AllDigits(fraction) || Significant(whole).size() > 13)
+      return std::nullopt;
     if (point != std::string_view::npos && (fraction.empty() || fraction.size() > 9)) return std::nullopt;
     rate = {0, 1};
     for (char c : whole) rate.num = rate.num * 10 + (c - '0');
