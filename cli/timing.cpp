@@ -2,6 +2,9 @@
 // number; they may stand anywhere after the command, and "--" ends them.
 #include "timing.h"
 
+#include "align.h"
+#include "command_line.h"
+
 #include <string>
 #include <vector>
 
@@ -49,78 +52,20 @@ const char* const kTimingUsage =
     "       krel-cli info FILE [--fps RATE] [--json]\n"
     "Run krel-cli --help for more.\n";
 
-namespace {
-
 int TimingUsage(const std::string& problem) {
   std::fprintf(stderr, "krel-cli: %s\n%s", problem.c_str(), kTimingUsage);
   return kUsage;
 }
 
-struct Command {
-  const char* name;
-  std::size_t arguments;
-  std::vector<std::string_view> options;  // a trailing "=" takes a value
-};
+namespace {
 
 const Command kCommands[] = {
     {"shift", 3, {"lines=", "frames=", "clamp"}},
     {"fps", 4, {"lines=", "frames="}},
     {"sync", 4, {"lines=", "frames="}},
     {"info", 1, {"fps=", "json"}},
+    {"align", 3, {"fps=", "reference-fps=", "max-offset=", "rates=", "no-rate-change", "splits", "clamp", "force", "json"}},
 };
-
-struct CommandLine {
-  std::vector<std::string> arguments;
-  std::vector<std::pair<std::string, std::string>> options;  // name, value
-  std::string problem;
-
-  const std::string* Option(std::string_view name) const {
-    for (const auto& [option, value] : options)
-      if (option == name) return &value;
-    return nullptr;
-  }
-};
-
-CommandLine Parse(const Command& command, int argc, char** argv) {
-  CommandLine line;
-  bool options_ended = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options_ended || arg.size() < 2 || arg.substr(0, 2) != "--") {
-      line.arguments.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string name(arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2));
-    bool known = false, takes_value = false;
-    for (std::string_view option : command.options) {
-      takes_value = option.back() == '=';
-      if (option.substr(0, option.size() - takes_value) == name) {
-        known = true;
-        break;
-      }
-    }
-    if (!known) return line.problem = "unknown option --" + name, line;
-    if (line.Option(name)) return line.problem = "--" + name + " given twice", line;
-    std::string value;
-    if (equals != std::string_view::npos) {
-      if (!takes_value) return line.problem = "--" + name + " takes no value", line;
-      value = arg.substr(equals + 1);
-    } else if (takes_value) {
-      if (i + 1 >= argc) return line.problem = "--" + name + " needs a value", line;
-      value = argv[++i];
-    }
-    line.options.emplace_back(name, value);
-  }
-  if (line.arguments.size() != command.arguments)
-    line.problem = std::string(command.name) + " takes " + std::to_string(command.arguments) +
-                   (command.arguments == 1 ? " argument" : " arguments") + " besides its options";
-  return line;
-}
 
 // --lines and --frames; false with a problem when either is malformed.
 bool ReadSelection(const CommandLine& line, Selection& selection, std::string& problem) {
@@ -135,8 +80,6 @@ bool ReadSelection(const CommandLine& line, Selection& selection, std::string& p
   return true;
 }
 
-constexpr const char* kRateProblem =
-    " must be a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000";
 
 // LINE=FRAME: a line number from 1 and a frame from 0 to 2147483647.
 std::optional<Anchor> ParseAnchor(std::string_view text) {
@@ -151,10 +94,6 @@ std::optional<Anchor> ParseAnchor(std::string_view text) {
   return Anchor{line->first, static_cast<std::int32_t>(frame->first)};
 }
 
-// The message goes to standard error when the new file takes standard output.
-std::FILE* MessageStream(const std::string& new_path) {
-  return new_path == kStandardStream ? stderr : stdout;
-}
 
 int RunInfo(const CommandLine& line) {
   std::optional<Rate> rate;
@@ -206,6 +145,7 @@ std::optional<int> RunTimingCommand(int argc, char** argv) {
     CommandLine line = Parse(command, argc, argv);
     if (!line.problem.empty()) return TimingUsage(line.problem);
     if (name == "info") return RunInfo(line);
+    if (name == "align") return RunAlign(line);
     return RunRetime(command, line);
   }
   return std::nullopt;

@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "krel/outcome.h"
+#include "krel/retime.h"
 
 namespace krel::cli {
 
@@ -25,6 +27,16 @@ extern const char* const kTimingUsage;
 std::optional<std::int32_t> ParseOffset(std::string_view text);
 // What a wrong OFFSET is told.
 inline constexpr const char* kOffsetProblem = "OFFSET must be a whole number from -2147483648 to 2147483647";
+
+// A wrong command line of a timing command: the problem and their usage.
+int TimingUsage(const std::string& problem);
+// What a wrong rate is told, after the name of what was wrong.
+inline constexpr const char* kRateProblem =
+    " must be a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000";
+// The message goes to standard error when the new file takes standard output.
+inline std::FILE* MessageStream(const std::string& new_path) {
+  return new_path == kStandardStream ? stderr : stdout;
+}
 
 // A failure as the error box would show it, on standard error.
 int Failure(std::string_view text);

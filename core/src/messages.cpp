@@ -2,6 +2,8 @@
 #include "krel/messages.h"
 
 #include "decimal.h"
+#include "krel/align.h"
+#include "krel/subtitle_cues.h"
 #include "krel/file_info.h"
 #include "krel/system_codes.h"
 
@@ -185,6 +187,87 @@ std::string InfoJson(const FileInfo& info) {
           (info.longest_line == 0 ? std::string("null") : detail::Decimal(info.longest_line));
   json += ",\"longest_line_bytes\":" + detail::Decimal(info.longest_bytes) + "}";
   return json;
+}
+
+namespace {
+
+// A score in hundredths, written without the locale: "0.93".
+std::string ScoreText(double score) {
+  const auto hundredths = static_cast<std::int64_t>(score * 100 + 0.5);
+  return detail::Decimal(hundredths / 100) + "." + detail::Decimal(100 + hundredths % 100).substr(1);
+}
+
+// The time of a signed number of frames, "+0:00:12.480", halves away from 0.
+std::string OffsetClock(std::int64_t frames, const Rate& rate) {
+  const std::int64_t ms = OffsetMs(frames, rate);
+  return (ms < 0 ? "-" : "+") + Clock(ms < 0 ? -ms : ms);
+}
+
+std::string CandidateText(const Alignment& alignment, const AlignCandidate& candidate, const Rate& rate) {
+  std::string text = OffsetClock(candidate.offset, rate);
+  const RateRatio& ratio = alignment.ratios[candidate.ratio];
+  if (!ratio.IsOne()) text += " at " + ratio.from_name + " to " + ratio.to_name;
+  return text;
+}
+
+}  // namespace
+
+std::string FrameOffsetText(std::int64_t frames, const Rate& rate) {
+  return (frames > 0 ? "+" : "") + detail::Decimal(frames) + (frames == 1 || frames == -1 ? " frame (" : " frames (") +
+         OffsetClock(frames, rate) + ")";
+}
+
+std::string AlignmentNote(const Alignment& alignment, const Rate& rate, OriginalRateSource source,
+                          std::string_view reference) {
+  std::string text = "aligned to ";
+  text.append(reference);
+  if (alignment.runs.size() == 1) {
+    text += "\r\noffset " + FrameOffsetText(alignment.runs.front().offset, rate);
+  } else {
+    for (const AlignRun& run : alignment.runs)
+      text += "\r\nlines " + detail::Decimal(run.first_line) + "-" + detail::Decimal(run.last_line) + ": offset " +
+              FrameOffsetText(run.offset, rate);
+  }
+  const RateRatio& ratio = alignment.ratios[alignment.ratio];
+  if (!ratio.IsOne()) text += "\r\nrates " + ratio.from_name + " to " + ratio.to_name;
+  text += "\r\nscore " + ScoreText(alignment.score) + ", runner-up " + ScoreText(alignment.runner_up.score) +
+          " at " + CandidateText(alignment, alignment.runner_up, rate);
+  text += "\r\nrate " + RateText(rate) + " fps, from ";
+  text += source == OriginalRateSource::FrameRateLine ? "the file's frame-rate line"
+          : source == OriginalRateSource::Option      ? "--fps"
+                                              : "the reference";
+  if (!alignment.clear) text += "\r\nno clear match: written as --force asks";
+  return text;
+}
+
+std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate) {
+  const AlignRun* least = &alignment.runs.front();
+  for (const AlignRun& run : alignment.runs)
+    if (!run.clear) {
+      least = &run;
+      break;
+    }
+  const AlignCandidate best{alignment.ratio, least->offset, least->score};
+  std::string text = "no clear match: ";
+  if (alignment.runs.size() > 1)
+    text += "lines " + detail::Decimal(least->first_line) + "-" + detail::Decimal(least->last_line) + ": ";
+  return text + CandidateText(alignment, best, rate) + " scores " + ScoreText(least->score) + ", " +
+         CandidateText(alignment, least->runner_up, rate) + " scores " + ScoreText(least->runner_up.score) +
+         "; --force writes the best";
+}
+
+std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std::int64_t cues,
+                                  const std::optional<Rate>& rate) {
+  std::string text(path);
+  text += " (";
+  switch (kind) {
+    case SubtitleKind::SubRip: text += "SubRip"; break;
+    case SubtitleKind::WebVTT: text += "WebVTT"; break;
+    case SubtitleKind::Ass: text += "ASS/SSA"; break;
+    case SubtitleKind::FrameBased: text += "frame-based"; break;
+  }
+  if (kind == SubtitleKind::FrameBased && rate) text += " at " + RateText(*rate) + " fps";
+  return text + ", " + detail::Decimal(cues) + (cues == 1 ? " cue)" : " cues)");
 }
 
 }  // namespace krel

@@ -2,9 +2,11 @@
 #include "krel/retime.h"
 
 #include <memory>
+#include <vector>
 #include <utility>
 
 #include "decimal.h"
+#include "krel/align.h"
 #include "frame_groups.h"
 #include "krel/file_head.h"
 #include "krel/frame_mapping.h"
@@ -62,6 +64,9 @@ struct Plan {
   std::optional<FrameMapping> mapping;  // for fps from the frame-rate line: set at line 1
   std::optional<Rate> to;               // fps: the new rate
   std::optional<std::string_view> rate_text;  // fps: what the frame-rate line gets
+  // align with splits: each run's mapping from its first line on; the first
+  // run's is the mapping above.
+  std::vector<std::pair<std::int64_t, FrameMapping>> runs;
 };
 
 // What a run builds: nothing is written until the whole file has been read.
@@ -124,6 +129,8 @@ class Retimer {
   }
 
   void Line(std::int64_t number, std::string_view line) {
+    while (next_run_ < plan_.runs.size() && plan_.runs[next_run_].first <= number)
+      plan_.mapping = plan_.runs[next_run_++].second;
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
     const std::optional<std::int32_t> start = groups.closed ? detail::FrameNumber(groups.start) : std::nullopt;
     if (!plan_.selection.Selects(number, start)) {
@@ -171,6 +178,7 @@ class Retimer {
   LineList output_;
   LineList entries_;
   std::string_view lead_;
+  std::size_t next_run_ = 0;
   RetimeCounts counts_;
   std::string refusal_, note_;
 };
@@ -289,6 +297,96 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
   return outcome;
+}
+
+}  // namespace krel
+
+namespace krel {
+namespace {
+
+// The subtitle lines that the aligner can place, and the file's rate.
+struct AlignSource {
+  std::vector<AlignLine> lines;
+  std::optional<Rate> rate_line;
+};
+
+template <class Source>
+AlignSource ReadAlignLines(Source& source, HeldLines* hold) {
+  AlignSource found;
+  std::int64_t number = 0;
+  while (!source.AtEnd()) {
+    std::string_view line = source.ReadLine();
+    if (hold != nullptr) hold->Append(line);
+    ++number;
+    if (number == 1) {
+      TakeUtf8Mark(line);
+      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
+        found.rate_line = rate_line->rate;
+        continue;
+      }
+    }
+    if (!IsValidLine(line)) continue;
+    const detail::FrameGroups groups = detail::ReadFrameGroups(line);
+    if (!groups.closed) continue;
+    const std::optional<std::int32_t> start = detail::FrameNumber(groups.start);
+    const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
+    if (start && end) found.lines.push_back({number, *start, *end});
+  }
+  return found;
+}
+
+}  // namespace
+
+AlignResult AlignFrames(const std::string& original_path, const std::string& new_path, const Timeline& reference,
+                        const AlignRequest& request) {
+  AlignResult result;
+  auto refuse = [&result](Outcome outcome) {
+    result.outcome = std::move(outcome);
+    return result;
+  };
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return refuse(*refused);
+  std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
+  HeldLines held;
+  const bool from_input = original_path == kStandardStream;
+  const AlignSource source = ReadAlignLines(*reader, from_input ? &held : nullptr);
+  if (source.rate_line) {
+    result.rate = source.rate_line;
+  } else if (request.fps) {
+    result.rate = request.fps;
+    result.rate_source = OriginalRateSource::Option;
+  } else if (request.reference_rate) {
+    result.rate = request.reference_rate;
+    result.rate_source = OriginalRateSource::Reference;
+  } else {
+    return refuse(Outcome::RefusedBecause(kAlignNeedsRateReason));
+  }
+
+  const AlignOptions options{*result.rate, request.ratios, request.max_offset_ms, request.splits};
+  result.alignment = Align(source.lines, reference, options);
+  if (!result.alignment)
+    return refuse(Outcome::RefusedBecause(source.lines.empty() ? kNoLinesToAlignReason : kNoSpansToAlignReason));
+  const Alignment& found = *result.alignment;
+  if (!found.clear && !request.force) return refuse(Outcome::RefusedBecause(NoClearMatchReason(found, *result.rate)));
+
+  Plan plan;
+  plan.clamp = request.clamp;
+  const RateRatio& ratio = found.ratios[found.ratio];
+  plan.mapping = FrameMapping::Stretch(ratio.from, ratio.to, found.runs.front().offset);
+  for (std::size_t k = 1; k < found.runs.size(); ++k)
+    plan.runs.emplace_back(found.runs[k].first_line, FrameMapping::Stretch(ratio.from, ratio.to, found.runs[k].offset));
+  Retimer retimer(std::move(plan), new_path);
+  retimer.SetNote(AlignmentNote(found, *result.rate, result.rate_source, request.reference));
+  if (from_input) {
+    retimer.ReadAll(held);
+  } else {
+    LineReader again(original_path);
+    retimer.ReadAll(again);
+    again.Close();
+  }
+  result.outcome = retimer.Finish(new_path);
+  result.written = !result.outcome.refused();
+  reader->Close();
+  return result;
 }
 
 }  // namespace krel

@@ -3,12 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace krel {
 
 struct FileInfo;
+struct Alignment;
+struct Rate;
+enum class OriginalRateSource;
+enum class SubtitleKind;
 
 // Failures.
 // "File not found", "Invalid filename", "Too many open files",
@@ -94,5 +99,29 @@ std::string InfoText(const FileInfo& info);
 // "h:mm:ss.mmm", or null), duration_ms (number or null), overlaps,
 // out_of_order, longest_line (number or null), longest_line_bytes.
 std::string InfoJson(const FileInfo& info);
+
+// The align command.
+inline constexpr const char* kAlignNeedsRateReason = "the file has no frame-rate line: give its rate with --fps";
+inline constexpr const char* kNoLinesToAlignReason = "the file has no subtitle line to align";
+inline constexpr const char* kNoSpansToAlignReason = "the reference has no cue that lasts";
+// A whole-frame offset and its time at the rate: "+312 frames (+0:00:12.480)".
+std::string FrameOffsetText(std::int64_t frames, const Rate& rate);
+// What was found, for the message after "generated":
+//   aligned to %s
+//   offset %s | lines %d-%d: offset %s (one line a run)
+//   rates %s to %s                                (when not 1)
+//   score %.2f, runner-up %.2f at %s
+//   rate %s fps, from the file's frame-rate line | from --fps | from the reference
+//   no clear match: written as --force asks       (when it was not clear)
+std::string AlignmentNote(const Alignment& alignment, const Rate& rate, OriginalRateSource source,
+                          std::string_view reference);
+// "no clear match: %s scores %.2f, %s scores %.2f; --force writes the best"
+std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate);
+
+inline constexpr const char* kEmptyReferencePathReason = "the reference path is empty";
+// How the message names a subtitle reference: "ref.srt (SubRip, 812 cues)",
+// "ref.sub (frame-based at 25 fps, 812 cues)".
+std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std::int64_t cues,
+                                  const std::optional<Rate>& rate);
 
 }  // namespace krel
