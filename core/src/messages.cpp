@@ -3,6 +3,7 @@
 
 #include "decimal.h"
 #include "krel/file_info.h"
+#include "krel/subtitle_cues.h"
 #include "krel/system_codes.h"
 
 namespace krel {
@@ -20,6 +21,14 @@ std::string CheckForDetails(std::string_view report_path) {
 
 std::string LineNumbered(const char* before, std::int64_t line, const char* after) {
   return before + detail::Decimal(line) + after;
+}
+
+std::string NotSubtitle(const std::string& what) {
+  return "the reference is not a subtitle file that Krel reads (SubRip, WebVTT, ASS/SSA or frame-based): " + what;
+}
+
+std::string CannotReadAs(SubtitleKind kind) {
+  return std::string("the reference cannot be read as ") + SubtitleKindName(kind) + ": ";
 }
 
 // h:mm:ss.mmm, the hours as many digits as they take.
@@ -141,6 +150,45 @@ std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_li
                                 std::int64_t earlier_frame) {
   return LineNumbered("line ", later_line, " starts later than line ") + detail::Decimal(earlier_line) +
          ", but frame " + detail::Decimal(later_frame) + " is not later than " + detail::Decimal(earlier_frame);
+}
+
+const char* SubtitleKindName(SubtitleKind kind) {
+  switch (kind) {
+    case SubtitleKind::SubRip: return "SubRip";
+    case SubtitleKind::WebVTT: return "WebVTT";
+    case SubtitleKind::Ass: return "ASS/SSA";
+    case SubtitleKind::FrameBased: break;
+  }
+  return "frame-based";
+}
+
+std::string EmptyReferenceReason() { return NotSubtitle("it is empty"); }
+
+std::string UnknownReferenceReason(std::int64_t line) {
+  return NotSubtitle(LineNumbered("line ", line,
+                                  " is not a cue number, a SubRip time line, WEBVTT, an ASS/SSA section such as "
+                                  "[Script Info] or a {start}{end} line"));
+}
+
+std::string NumberWithoutTimeReason(std::int64_t line) {
+  return NotSubtitle(LineNumbered("the number on line ", line, " is not followed by a SubRip time line"));
+}
+
+std::string UnreadableReferenceReason(SubtitleKind kind, std::int64_t line, std::int64_t damaged,
+                                      std::int64_t cues) {
+  std::string text = CannotReadAs(kind) +
+                     LineNumbered("line ", line,
+                                  kind == SubtitleKind::FrameBased ? " holds no frame numbers" : " holds no time");
+  if (damaged > 1) text += "; " + detail::Decimal(damaged) + " of its " + detail::Decimal(cues) + " cues are damaged";
+  return text;
+}
+
+std::string NoCuesReason(SubtitleKind kind, std::int64_t last_line) {
+  return CannotReadAs(kind) + LineNumbered("it ends at line ", last_line, " without a cue");
+}
+
+std::string TooManyCuesReason(std::int64_t limit, std::int64_t line) {
+  return "the reference holds more than " + detail::Decimal(limit) + LineNumbered(" cues: line ", line, " starts one more");
 }
 
 std::string InfoText(const FileInfo& info) {
