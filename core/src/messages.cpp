@@ -5,6 +5,7 @@
 #include "krel/align.h"
 #include "krel/subtitle_cues.h"
 #include "krel/file_info.h"
+#include "krel/subtitle_cues.h"
 #include "krel/system_codes.h"
 
 namespace krel {
@@ -22,6 +23,14 @@ std::string CheckForDetails(std::string_view report_path) {
 
 std::string LineNumbered(const char* before, std::int64_t line, const char* after) {
   return before + detail::Decimal(line) + after;
+}
+
+std::string NotSubtitle(const std::string& what) {
+  return "the reference is not a subtitle file that Krel reads (SubRip, WebVTT, ASS/SSA or frame-based): " + what;
+}
+
+std::string CannotReadAs(SubtitleKind kind) {
+  return std::string("the reference cannot be read as ") + SubtitleKindName(kind) + ": ";
 }
 
 // h:mm:ss.mmm, the hours as many digits as they take.
@@ -145,6 +154,45 @@ std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_li
          ", but frame " + detail::Decimal(later_frame) + " is not later than " + detail::Decimal(earlier_frame);
 }
 
+const char* SubtitleKindName(SubtitleKind kind) {
+  switch (kind) {
+    case SubtitleKind::SubRip: return "SubRip";
+    case SubtitleKind::WebVTT: return "WebVTT";
+    case SubtitleKind::Ass: return "ASS/SSA";
+    case SubtitleKind::FrameBased: break;
+  }
+  return "frame-based";
+}
+
+std::string EmptyReferenceReason() { return NotSubtitle("it is empty"); }
+
+std::string UnknownReferenceReason(std::int64_t line) {
+  return NotSubtitle(LineNumbered("line ", line,
+                                  " is not a cue number, a SubRip time line, WEBVTT, an ASS/SSA section such as "
+                                  "[Script Info] or a {start}{end} line"));
+}
+
+std::string NumberWithoutTimeReason(std::int64_t line) {
+  return NotSubtitle(LineNumbered("the number on line ", line, " is not followed by a SubRip time line"));
+}
+
+std::string UnreadableReferenceReason(SubtitleKind kind, std::int64_t line, std::int64_t damaged,
+                                      std::int64_t cues) {
+  std::string text = CannotReadAs(kind) +
+                     LineNumbered("line ", line,
+                                  kind == SubtitleKind::FrameBased ? " holds no frame numbers" : " holds no time");
+  if (damaged > 1) text += "; " + detail::Decimal(damaged) + " of its " + detail::Decimal(cues) + " cues are damaged";
+  return text;
+}
+
+std::string NoCuesReason(SubtitleKind kind, std::int64_t last_line) {
+  return CannotReadAs(kind) + LineNumbered("it ends at line ", last_line, " without a cue");
+}
+
+std::string TooManyCuesReason(std::int64_t limit, std::int64_t line) {
+  return "the reference holds more than " + detail::Decimal(limit) + LineNumbered(" cues: line ", line, " starts one more");
+}
+
 std::string InfoText(const FileInfo& info) {
   std::string text = "lines: " + detail::Decimal(info.lines);
   text += "\nmalformed lines: " + detail::Decimal(info.malformed);
@@ -260,12 +308,7 @@ std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std:
                                   const std::optional<Rate>& rate) {
   std::string text(path);
   text += " (";
-  switch (kind) {
-    case SubtitleKind::SubRip: text += "SubRip"; break;
-    case SubtitleKind::WebVTT: text += "WebVTT"; break;
-    case SubtitleKind::Ass: text += "ASS/SSA"; break;
-    case SubtitleKind::FrameBased: text += "frame-based"; break;
-  }
+  text += SubtitleKindName(kind);
   if (kind == SubtitleKind::FrameBased && rate) text += " at " + RateText(*rate) + " fps";
   return text + ", " + detail::Decimal(cues) + (cues == 1 ? " cue)" : " cues)");
 }

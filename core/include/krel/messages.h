@@ -80,6 +80,30 @@ std::string SameStartAnchorReason(std::int64_t first, std::int64_t second, std::
 std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_line, std::int64_t later_frame,
                                 std::int64_t earlier_frame);
 
+// The reasons a reference for align is refused.
+// "SubRip", "WebVTT", "ASS/SSA" or "frame-based".
+const char* SubtitleKindName(SubtitleKind kind);
+inline constexpr const char* kUtf16ReferenceReason = "the reference is UTF-16; convert it to UTF-8 first";
+inline constexpr const char* kNoReferenceRateReason =
+    "the reference is frame-based and has no frame-rate line: give --reference-fps";
+// "the reference is not a subtitle file that Krel reads (SubRip, WebVTT,
+// ASS/SSA or frame-based): " and "it is empty", or "line %d is not a cue
+// number, a SubRip time line, WEBVTT, an ASS/SSA section such as [Script
+// Info] or a {start}{end} line", or "the number on line %d is not followed
+// by a SubRip time line".
+std::string EmptyReferenceReason();
+std::string UnknownReferenceReason(std::int64_t line);
+std::string NumberWithoutTimeReason(std::int64_t line);
+// "the reference cannot be read as %s: line %d holds no time" ("holds no
+// frame numbers" for a frame-based one), and when more than one cue is
+// damaged "; %d of its %d cues are damaged".
+std::string UnreadableReferenceReason(SubtitleKind kind, std::int64_t line, std::int64_t damaged,
+                                      std::int64_t cues);
+// "the reference cannot be read as %s: it ends at line %d without a cue"
+std::string NoCuesReason(SubtitleKind kind, std::int64_t last_line);
+// "the reference holds more than %d cues: line %d starts one more"
+std::string TooManyCuesReason(std::int64_t limit, std::int64_t line);
+
 // The report of info, lines separated by LF:
 //   lines: %d
 //   malformed lines: %d
