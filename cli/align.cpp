@@ -12,9 +12,6 @@
 
 namespace krel::cli {
 
-const std::vector<std::string_view> kAlignOptions = {
-    "fps=", "reference-fps=", "max-offset=", "rates=", "no-rate-change", "splits", "clamp", "force", "json"};
-
 namespace {
 
 constexpr std::int64_t kMaxOffsetLimitMs = 86400000;  // a day

@@ -5,9 +5,6 @@
 
 namespace krel::cli {
 
-// The options that align takes.
-extern const std::vector<std::string_view> kAlignOptions;
-
 int RunAlign(const CommandLine& line);
 
 }  // namespace krel::cli

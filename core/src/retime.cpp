@@ -308,6 +308,7 @@ namespace {
 struct AlignSource {
   std::vector<AlignLine> lines;
   std::optional<Rate> rate_line;
+  std::int64_t count = 0;  // every line
 };
 
 template <class Source>
@@ -332,6 +333,7 @@ AlignSource ReadAlignLines(Source& source, HeldLines* hold) {
     const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
     if (start && end) found.lines.push_back({number, *start, *end});
   }
+  found.count = number;
   return found;
 }
 
@@ -365,6 +367,11 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
   result.alignment = Align(source.lines, reference, options);
   if (!result.alignment)
     return refuse(Outcome::RefusedBecause(source.lines.empty() ? kNoLinesToAlignReason : kNoSpansToAlignReason));
+  // The runs as the file holds them: from line 1, each up to the next one.
+  std::vector<AlignRun>& runs = result.alignment->runs;
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    runs[k].last_line = k + 1 < runs.size() ? runs[k + 1].first_line - 1 : source.count;
+  runs.front().first_line = 1;
   const Alignment& found = *result.alignment;
   if (!found.clear && !request.force) return refuse(Outcome::RefusedBecause(NoClearMatchReason(found, *result.rate)));
 
