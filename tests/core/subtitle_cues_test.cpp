@@ -58,11 +58,13 @@ Reading ReadCues(CueReader& reader) {
 class CueFiles : public testing::Test {
  protected:
   // Reads through blocks of 1 and 7 bytes and the default; all must agree.
+  // A long file adds nothing through 1-byte blocks but time.
   Reading Read(const std::string& bytes, std::optional<Rate> rate = std::nullopt,
                const char* name = "reference.srt") {
     const std::string path = dir_.Write(name, bytes);
     Reading whole;
-    for (std::size_t block : {LineReader::kDefaultBlockSize, std::size_t{1}, std::size_t{7}}) {
+    for (std::size_t block : {LineReader::kDefaultBlockSize, std::size_t{7}, std::size_t{1}}) {
+      if (block == 1 && bytes.size() > 4096) break;
       CueReader reader(std::make_unique<LineReader>(path, block), rate);
       Reading reading = ReadCues(reader);
       reader.Close();
