@@ -42,7 +42,7 @@ const Film& TwoHours() {
 
 void Run(benchmark::State& state, bool splits) {
   const Film& film = TwoHours();
-  const krel::AlignOptions options{{25, 1}, krel::CommonRateRatios(), 300000, splits};
+  const krel::AlignOptions options{{25, 1}, krel::CommonRateRatios(), 300000, splits, std::nullopt};
   for (auto _ : state) benchmark::DoNotOptimize(krel::Align(film.lines, film.reference, options));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(film.lines.size()));
 }

@@ -106,7 +106,7 @@ const char* KindName(SubtitleKind kind) {
 const char* RateSourceName(OriginalRateSource source) {
   switch (source) {
     case OriginalRateSource::Option: return "--fps";
-    case OriginalRateSource::Reference: return "reference";
+    case OriginalRateSource::Video: return "video";
     case OriginalRateSource::FrameRateLine: break;
   }
   return "frame-rate line";

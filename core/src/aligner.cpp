@@ -55,9 +55,13 @@ struct Ratio {
   WideInt p = 1, q = 1;  // frames times p / q
 };
 
-Ratio RatioOf(const RateRatio& r) {
-  const FrameMapping m = FrameMapping::Rates(r.from, r.to);
-  return {m.ScaleNum(), m.ScaleDen()};
+WideInt Gcd(WideInt a, WideInt b) noexcept {
+  while (b != 0) {
+    const WideInt r = a % b;
+    a = b;
+    b = r;
+  }
+  return a == 0 ? 1 : a;
 }
 
 std::int64_t Scaled(std::int64_t frame, Ratio r) {
@@ -153,15 +157,14 @@ class Aligner {
       exact_reference_.push_back({WideInt{s.start} * rate.num, WideInt{s.end} * rate.num});
     exact_reference_ = Union(std::move(exact_reference_));
 
-    ratios_.push_back({rate, rate, RateText(rate), RateText(rate)});
+    lines_rate_ = options.lines_rate.value_or(rate);
+    ratios_.push_back({rate, rate, RateName(rate), RateName(rate)});
     for (const RateRatio& r : options.ratios) {
-      const Ratio scaled = RatioOf(r);
       bool known = false;
-      for (const RateRatio& k : ratios_) {
-        const Ratio have = RatioOf(k);
-        known = known || (have.p == scaled.p && have.q == scaled.q);
-      }
-      if (!known) ratios_.push_back(r);
+      for (const RateRatio& k : ratios_)
+        known = known || WideInt{r.to.num} * r.from.den * k.to.den * k.from.num ==
+                             WideInt{k.to.num} * k.from.den * r.to.den * r.from.num;
+      if (!known && ScaleOf(r, lines_rate_, rate)) ratios_.push_back(r);
     }
     max_offset_ = static_cast<std::int64_t>(RoundHalfUp(WideInt{options.max_offset_ms} * rate.num,
                                                         WideInt{1000} * rate.den));
@@ -173,7 +176,7 @@ class Aligner {
     if (reference_.empty() || lines_.empty()) return std::nullopt;
     OverlapCurve curve(max_offset_);
     for (const RateRatio& r : ratios_) {
-      const Ratio ratio = RatioOf(r);
+      const Ratio ratio = ScaleRatio(r);
       std::vector<FrameSpan> mapped = MappedSpans(0, lines_.size(), ratio);
       ratio_totals_.push_back(TotalLength<FrameSpan, std::int64_t>(mapped));
       for (const FrameSpan& s : mapped) curve.Add(s, reference_);
@@ -184,7 +187,7 @@ class Aligner {
 
     Alignment result;
     result.ratio = ChooseRatio();
-    ratio_ = RatioOf(ratios_[result.ratio]);
+    ratio_ = ScaleRatio(ratios_[result.ratio]);
     std::vector<std::pair<std::size_t, std::int64_t>> runs;  // first line index, offset
     if (options_.splits)
       runs = SplitRuns(curve);
@@ -234,6 +237,11 @@ class Aligner {
   }
 
  private:
+  Ratio ScaleRatio(const RateRatio& r) const {
+    const FrameScale scale = *ScaleOf(r, lines_rate_, options_.rate);
+    return {scale.num, scale.den};
+  }
+
   std::vector<FrameSpan> MappedSpans(std::size_t first, std::size_t last, Ratio ratio) const {
     std::vector<FrameSpan> spans;
     spans.reserve(last - first);
@@ -277,7 +285,7 @@ class Aligner {
     const WideInt middle = MiddleAt(ratio_, offset);
     AlignCandidate best;
     for (std::size_t r = 0; r < ratios_.size(); ++r) {
-      const Ratio scaled = RatioOf(ratios_[r]);
+      const Ratio scaled = ScaleRatio(ratios_[r]);
       const std::vector<std::int64_t>& v = curves_[r];
       for (std::size_t i = 0; i < v.size(); ++i) {
         const std::int64_t d = static_cast<std::int64_t>(i) - max_offset_;
@@ -439,10 +447,28 @@ class Aligner {
   std::int64_t max_offset_ = 0, same_match_ = 1;
   std::vector<std::int64_t> ratio_totals_;
   std::vector<std::vector<std::int64_t>> curves_;
+  Rate lines_rate_;
   Ratio ratio_;
 };
 
 }  // namespace
+
+std::optional<FrameScale> ScaleOf(const RateRatio& ratio, Rate lines_rate, Rate rate) {
+  WideInt a = WideInt{ratio.to.num} * ratio.from.den, b = WideInt{ratio.to.den} * ratio.from.num;
+  WideInt c = WideInt{rate.num} * lines_rate.den, d = WideInt{rate.den} * lines_rate.num;
+  WideInt g = Gcd(a, b);
+  a /= g, b /= g;
+  g = Gcd(c, d);
+  c /= g, d /= g;
+  g = Gcd(a, d);
+  a /= g, d /= g;
+  g = Gcd(c, b);
+  c /= g, b /= g;
+  // A frame (31 bits) times the scale stays inside 127 bits.
+  constexpr WideInt kLimit = WideInt{1} << 94;
+  if (c > kLimit / a || d > kLimit / b) return std::nullopt;
+  return FrameScale{a * c, b * d};
+}
 
 std::vector<RateRatio> CommonRateRatios() {
   const Rate film{24000, 1001}, film24{24, 1}, pal{25, 1}, ntsc{30000, 1001};

@@ -265,8 +265,9 @@ std::string FrameOffsetText(std::int64_t frames, const Rate& rate) {
          OffsetClock(frames, rate) + ")";
 }
 
-std::string AlignmentNote(const Alignment& alignment, const Rate& rate, OriginalRateSource source,
-                          std::string_view reference) {
+std::string AlignmentNote(const Alignment& alignment, const Rate& original_rate, OriginalRateSource source,
+                          const std::optional<Rate>& video_rate, std::string_view reference) {
+  const Rate rate = video_rate.value_or(original_rate);
   std::string text = "aligned to ";
   text.append(reference);
   if (alignment.runs.size() == 1) {
@@ -280,12 +281,17 @@ std::string AlignmentNote(const Alignment& alignment, const Rate& rate, Original
   if (!ratio.IsOne()) text += "\r\nrates " + ratio.from_name + " to " + ratio.to_name;
   text += "\r\nscore " + ScoreText(alignment.score) + ", runner-up " + ScoreText(alignment.runner_up.score) +
           " at " + CandidateText(alignment, alignment.runner_up, rate);
-  text += "\r\nrate " + RateText(rate) + " fps, from ";
+  text += "\r\nrate " + RateName(original_rate) + " fps, from ";
   text += source == OriginalRateSource::FrameRateLine ? "the file's frame-rate line"
           : source == OriginalRateSource::Option      ? "--fps"
-                                              : "the reference";
+                                                      : "the video";
+  if (!(rate == original_rate)) text += "\r\nthe new file at the video's " + RateName(rate) + " fps";
   if (!alignment.clear) text += "\r\nno clear match: written as --force asks";
   return text;
+}
+
+std::string RatesApartReason(const Rate& rate, const Rate& video_rate) {
+  return "the rates " + RateName(rate) + " and " + RateName(video_rate) + " cannot be combined exactly";
 }
 
 std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate) {

@@ -356,14 +356,18 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
   } else if (request.fps) {
     result.rate = request.fps;
     result.rate_source = OriginalRateSource::Option;
-  } else if (request.reference_rate) {
-    result.rate = request.reference_rate;
-    result.rate_source = OriginalRateSource::Reference;
+  } else if (request.video_rate) {
+    result.rate = request.video_rate;
+    result.rate_source = OriginalRateSource::Video;
   } else {
     return refuse(Outcome::RefusedBecause(kAlignNeedsRateReason));
   }
+  const Rate new_rate = request.video_rate.value_or(*result.rate);
+  const RateRatio one{*result.rate, *result.rate, {}, {}};
+  if (!ScaleOf(one, *result.rate, new_rate))
+    return refuse(Outcome::RefusedBecause(RatesApartReason(*result.rate, new_rate)));
 
-  const AlignOptions options{*result.rate, request.ratios, request.max_offset_ms, request.splits};
+  const AlignOptions options{new_rate, request.ratios, request.max_offset_ms, request.splits, *result.rate};
   result.alignment = Align(source.lines, reference, options);
   if (!result.alignment)
     return refuse(Outcome::RefusedBecause(source.lines.empty() ? kNoLinesToAlignReason : kNoSpansToAlignReason));
@@ -373,16 +377,19 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
     runs[k].last_line = k + 1 < runs.size() ? runs[k + 1].first_line - 1 : source.count;
   runs.front().first_line = 1;
   const Alignment& found = *result.alignment;
-  if (!found.clear && !request.force) return refuse(Outcome::RefusedBecause(NoClearMatchReason(found, *result.rate)));
+  if (!found.clear && !request.force) return refuse(Outcome::RefusedBecause(NoClearMatchReason(found, new_rate)));
 
   Plan plan;
   plan.clamp = request.clamp;
   const RateRatio& ratio = found.ratios[found.ratio];
-  plan.mapping = FrameMapping::Stretch(ratio.from, ratio.to, found.runs.front().offset);
+  const FrameScale scale = *ScaleOf(ratio, *result.rate, new_rate);
+  plan.mapping = FrameMapping::Scaled(scale.num, scale.den, found.runs.front().offset);
   for (std::size_t k = 1; k < found.runs.size(); ++k)
-    plan.runs.emplace_back(found.runs[k].first_line, FrameMapping::Stretch(ratio.from, ratio.to, found.runs[k].offset));
+    plan.runs.emplace_back(found.runs[k].first_line, FrameMapping::Scaled(scale.num, scale.den, found.runs[k].offset));
+  const std::string rate_name = RateName(new_rate);
+  if (request.video_rate) plan.rate_text = rate_name;
   Retimer retimer(std::move(plan), new_path);
-  retimer.SetNote(AlignmentNote(found, *result.rate, result.rate_source, request.reference));
+  retimer.SetNote(AlignmentNote(found, *result.rate, result.rate_source, request.video_rate, request.reference));
   if (from_input) {
     retimer.ReadAll(held);
   } else {

@@ -208,5 +208,34 @@ TEST_F(AlignFiles, RunsCoverTheWholeFile) {
       << result.outcome.message;
 }
 
+// A video at 23.976 fps: the new file takes its rate, and its frame-rate
+// line is rewritten to the rate's name.
+TEST_F(AlignFiles, AVideosRateBecomesTheNewFilesRate) {
+  const Rate film_rate{24000, 1001};
+  const std::vector<Line> film = Film();
+  std::string reference;  // the film's times at 23.976 fps
+  for (std::size_t i = 0; i < film.size(); ++i)
+    reference += std::to_string(i + 1) + "\n" + Clock(film[i].start, film_rate, 1000, ',') + " --> " +
+                 Clock(film[i].end, film_rate, 1000, ',') + "\nx\n\n";
+  AlignRequest request = Request();
+  request.video_rate = film_rate;
+  // Made for a 25 fps release of the same film sped up: the same frames.
+  const AlignResult sped_up = Run(FrameFile(film, 0), reference, request);
+  ASSERT_FALSE(sped_up.outcome.refused()) << sped_up.outcome.reason;
+  EXPECT_EQ(dir_.Read("new.sub"), FrameFile(film, 0, "{1}{1}23.976\r\n"));
+  EXPECT_NE(sped_up.outcome.message.find("\r\nrates 23.976 to 25\r\n"), std::string::npos) << sped_up.outcome.message;
+  EXPECT_NE(sped_up.outcome.message.find("\r\nthe new file at the video's 23.976 fps"), std::string::npos);
+  // Made at 25 fps for the film's own times: every frame scaled, none off by more than one.
+  std::vector<Line> at_pal;
+  for (const Line& l : film)
+    at_pal.push_back({static_cast<std::int64_t>(RoundHalfUp(WideInt{l.start} * 25 * 1001, 24000)),
+                      static_cast<std::int64_t>(RoundHalfUp(WideInt{l.end} * 25 * 1001, 24000))});
+  const AlignResult timed = Run("{1}{1}25\r\n" + FrameFile(at_pal, 0, ""), reference, request);
+  ASSERT_FALSE(timed.outcome.refused()) << timed.outcome.reason;
+  ASSERT_TRUE(timed.alignment);
+  EXPECT_TRUE(timed.alignment->ratios[timed.alignment->ratio].IsOne());
+  EXPECT_EQ(timed.alignment->runs.front().offset, 0);
+}
+
 }  // namespace
 }  // namespace krel

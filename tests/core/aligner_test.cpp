@@ -20,6 +20,15 @@ namespace {
 const Rate kPal{25, 1};
 const Rate kFilm{24000, 1001};
 
+// The default search at 25 fps.
+AlignOptions Search(bool splits) {
+  AlignOptions options;
+  options.rate = kPal;
+  options.ratios = CommonRateRatios();
+  options.splits = splits;
+  return options;
+}
+
 // Lines of 1 to 4 s with gaps of 0.3 to 5 s, from about 10 s on.
 std::vector<AlignLine> MakeFilm(unsigned seed, std::size_t count, Rate rate) {
   std::mt19937 random(seed);
@@ -96,7 +105,8 @@ std::int64_t WorstMiss(const Alignment& found, const std::vector<AlignLine>& ori
   std::size_t run = 0;
   for (std::size_t i = 0; i < original.size(); ++i) {
     while (run + 1 < found.runs.size() && found.runs[run + 1].first_line <= original[i].number) ++run;
-    const FrameMapping mapping = FrameMapping::Stretch(ratio.from, ratio.to, found.runs[run].offset);
+    const FrameScale scale = *ScaleOf(ratio, kPal, kPal);
+    const FrameMapping mapping = FrameMapping::Scaled(scale.num, scale.den, found.runs[run].offset);
     if (std::find(beside_cuts.begin(), beside_cuts.end(), i) != beside_cuts.end()) continue;
     const auto miss = static_cast<std::int64_t>(mapping.Map(original[i].start)) - truth[i].start;
     worst = std::max(worst, miss < 0 ? -miss : miss);
@@ -118,7 +128,7 @@ TEST_P(AlignCases, EveryLineLandsBack) {
   const std::vector<AlignLine> truth = MakeFilm(7, 400, kPal);
   const Timeline reference = MakeReference(truth, kPal, c.shape, 11);
   const std::vector<AlignLine> original = Unmap(truth, c.from, c.to, c.offset);
-  const std::optional<Alignment> found = Align(original, reference, {kPal, CommonRateRatios(), 300000, false});
+  const std::optional<Alignment> found = Align(original, reference, Search(false));
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->clear) << found->score << " against " << found->runner_up.score;
   const RateRatio& ratio = found->ratios[found->ratio];
@@ -146,10 +156,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Aligner, RefusesAnUnrelatedReference) {
   const std::vector<AlignLine> film = MakeFilm(7, 400, kPal);
   const Timeline other = MakeReference(MakeFilm(99, 400, kPal), kPal, {}, 11);
-  const std::optional<Alignment> found = Align(film, other, {kPal, CommonRateRatios(), 300000, false});
+  const std::optional<Alignment> found = Align(film, other, Search(false));
   ASSERT_TRUE(found);
   EXPECT_FALSE(found->clear) << found->score << " against " << found->runner_up.score;
-  const std::optional<Alignment> split = Align(film, other, {kPal, CommonRateRatios(), 300000, true});
+  const std::optional<Alignment> split = Align(film, other, Search(true));
   ASSERT_TRUE(split);
   EXPECT_FALSE(split->clear);
 }
@@ -163,7 +173,7 @@ TEST(Aligner, ReferenceAtAnotherFrameRateComparesInTime) {
     reference.spans.push_back({at(line.start), at(line.end)});
   }
   const std::vector<AlignLine> original = Unmap(truth, kPal, kPal, 500);
-  const std::optional<Alignment> found = Align(original, reference, {kPal, CommonRateRatios(), 300000, false});
+  const std::optional<Alignment> found = Align(original, reference, Search(false));
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->clear);
   EXPECT_LE(WorstMiss(*found, original, truth), 1);
@@ -188,7 +198,7 @@ TEST_P(SplitCases, EachRunFindsItsOffset) {
     original[i].start = static_cast<std::int32_t>(truth[i].start - offset);
     original[i].end = static_cast<std::int32_t>(truth[i].end - offset);
   }
-  const std::optional<Alignment> found = Align(original, reference, {kPal, CommonRateRatios(), 300000, true});
+  const std::optional<Alignment> found = Align(original, reference, Search(true));
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->clear);
   ASSERT_EQ(found->runs.size(), GetParam().cuts.size());
@@ -236,7 +246,7 @@ TEST(Aligner, RandomFilmsComeBack) {
                                         truth.begin() + static_cast<std::ptrdiff_t>(last));
       for (const AlignLine& line : Unmap(part, ratio.from, ratio.to, runs[k].second)) original.push_back(line);
     }
-    const std::optional<Alignment> found = Align(original, reference, {kPal, ratios, 300000, cuts > 0});
+    const std::optional<Alignment> found = Align(original, reference, Search(cuts > 0));
     ASSERT_TRUE(found) << seed;
     EXPECT_TRUE(found->clear) << seed;
     EXPECT_EQ(found->runs.size(), runs.size()) << seed;
@@ -248,8 +258,8 @@ TEST(Aligner, RandomFilmsComeBack) {
 }
 
 TEST(Aligner, NothingToAlign) {
-  EXPECT_FALSE(Align({}, Timeline{1000, {{0, 1000}}}, {kPal, {}, 300000, false}));
-  EXPECT_FALSE(Align({{1, 10, 20}}, Timeline{1000, {{500, 500}}}, {kPal, {}, 300000, false}));
+  EXPECT_FALSE(Align({}, Timeline{1000, {{0, 1000}}}, Search(false)));
+  EXPECT_FALSE(Align({{1, 10, 20}}, Timeline{1000, {{500, 500}}}, Search(false)));
 }
 
 }  // namespace

@@ -17,11 +17,13 @@
 namespace krel {
 
 // Where the original's rate came from.
-enum class OriginalRateSource { FrameRateLine, Option, Reference };
+enum class OriginalRateSource { FrameRateLine, Option, Video };
 
 struct AlignRequest {
-  std::optional<Rate> fps;            // --fps: the rate when the file has no frame-rate line
-  std::optional<Rate> reference_rate;  // the rate to take when neither gives one
+  std::optional<Rate> fps;         // --fps: the rate when the file has no frame-rate line
+  // A video's rate: the new file's, its frame-rate line rewritten to its
+  // name, and the original's when neither its line nor fps gives one.
+  std::optional<Rate> video_rate;
   std::vector<RateRatio> ratios;      // 1 is always among them
   std::int64_t max_offset_ms = 300000;
   bool splits = false;
@@ -33,7 +35,7 @@ struct AlignRequest {
 struct AlignResult {
   Outcome outcome;
   std::optional<Alignment> alignment;  // when the search ran
-  std::optional<Rate> rate;            // the original's, and the new file's
+  std::optional<Rate> rate;            // the original's; the new file's unless a video gives its own
   OriginalRateSource rate_source = OriginalRateSource::FrameRateLine;
   bool written = false;
 };

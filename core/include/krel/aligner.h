@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "krel/frame_mapping.h"
 #include "krel/frame_rate.h"
 #include "krel/timeline.h"
 
@@ -35,15 +36,24 @@ struct RateRatio {
   bool IsOne() const noexcept { return std::int64_t{from.num} * to.den == std::int64_t{to.num} * from.den; }
 };
 
+// The scale of frames that a ratio makes, with the change of rate from the
+// file's frames to the new file's on top: to / from * rate / lines_rate,
+// reduced. Nothing when its terms are too large to map a frame exactly.
+struct FrameScale {
+  WideInt num = 1, den = 1;
+};
+std::optional<FrameScale> ScaleOf(const RateRatio& ratio, Rate lines_rate, Rate rate);
+
 // 1, then 25 and 24 against 23.976, 25 against 24 and 29.97 against 25, each
 // both ways: the changes that a film's releases go through.
 std::vector<RateRatio> CommonRateRatios();
 
 struct AlignOptions {
-  Rate rate;                       // of the file's frames, and the new file's
+  Rate rate;                       // of the new file's frames
   std::vector<RateRatio> ratios;   // 1 is always tried, whether listed or not
   std::int64_t max_offset_ms = 300000;
   bool splits = false;
+  std::optional<Rate> lines_rate;  // of the file's frames, when not rate: each ratio is then on top of rate / lines_rate
 };
 
 // A candidate mapping and how well it fits: the share of on-screen time that

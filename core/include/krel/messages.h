@@ -135,10 +135,14 @@ std::string FrameOffsetText(std::int64_t frames, const Rate& rate);
 //   offset %s | lines %d-%d: offset %s (one line a run)
 //   rates %s to %s                                (when not 1)
 //   score %.2f, runner-up %.2f at %s
-//   rate %s fps, from the file's frame-rate line | from --fps | from the reference
+//   rate %s fps, from the file's frame-rate line | from --fps | from the video
+//   the new file at the video's %s fps             (when it differs)
 //   no clear match: written as --force asks       (when it was not clear)
+// Offsets are frames of the new file, at the video's rate when there is one.
 std::string AlignmentNote(const Alignment& alignment, const Rate& rate, OriginalRateSource source,
-                          std::string_view reference);
+                          const std::optional<Rate>& video_rate, std::string_view reference);
+// "the rates %s and %s cannot be combined exactly"
+std::string RatesApartReason(const Rate& rate, const Rate& video_rate);
 // "no clear match: %s scores %.2f, %s scores %.2f; --force writes the best"
 std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate);
 
