@@ -7,8 +7,15 @@
 
 #include "krel/align.h"
 #include "krel/messages.h"
+#include "krel/selection.h"
 #include "krel/subtitle_cues.h"
 #include "timing.h"
+
+#ifdef KREL_HAVE_MEDIA
+#include <unistd.h>
+
+#include "krel/media/speech.h"
+#endif
 
 namespace krel::cli {
 
@@ -38,6 +45,40 @@ std::optional<std::int64_t> ParseSeconds(std::string_view text) {
   if (ms <= 0 || ms > kMaxOffsetLimitMs) return std::nullopt;
   return ms;
 }
+
+// What the reference was, for the message and the JSON.
+struct ReferenceFacts {
+  std::string text;       // as the message names it
+  std::string json;       // the "reference" object
+  std::optional<Rate> video_rate;
+};
+
+#ifdef KREL_HAVE_MEDIA
+// A progress line on standard error, updated in place, only on a terminal.
+class Progress {
+ public:
+  Progress() : shown_(isatty(STDERR_FILENO) == 1) {}
+  ~Progress() { Clear(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  void Show(const std::string& text) {
+    if (!shown_) return;
+    std::fprintf(stderr, "\r%s\x1b[K", text.c_str());
+    std::fflush(stderr);
+    used_ = true;
+  }
+  void Clear() {
+    if (!used_) return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    used_ = false;
+  }
+
+ private:
+  bool shown_;
+  bool used_ = false;
+};
+#endif
 
 // FROM:TO,FROM:TO: each pair tried both ways, as the common ones are.
 std::optional<std::vector<RateRatio>> ParseRates(std::string_view text) {
@@ -113,19 +154,19 @@ const char* RateSourceName(OriginalRateSource source) {
 }
 
 // The facts of the run as one object; see the manual page for the keys.
-std::string AlignJson(const AlignResult& result, const std::string& new_path, const std::string& reference_path,
-                      const ReferenceTimeline& reference) {
+std::string AlignJson(const AlignResult& result, const std::string& new_path, const std::string& reference_json,
+                      const std::optional<Rate>& video_rate) {
   std::string json = "{\"written\":" + std::string(result.written ? "true" : "false");
   json += ",\"new\":" + Json(new_path);
   json += ",\"message\":" + Json(result.outcome.refused() ? std::string() : result.outcome.message);
   json += ",\"refusal\":" + (result.outcome.refused() ? Json(result.outcome.reason) : std::string("null"));
-  json += ",\"reference\":{\"path\":" + Json(reference_path) + ",\"kind\":" + Json(KindName(reference.kind)) +
-          ",\"cues\":" + Number(reference.counts.cues) + ",\"damaged_cues\":" + Number(reference.counts.damaged) + "}";
+  json += ",\"reference\":" + reference_json;
   json += ",\"rate\":" + (result.rate ? Json(RateText(*result.rate)) : std::string("null"));
   json += ",\"rate_source\":" + (result.rate ? Json(RateSourceName(result.rate_source)) : std::string("null"));
+  json += ",\"new_rate\":" + (result.rate ? Json(RateText(video_rate.value_or(*result.rate))) : std::string("null"));
   if (result.alignment && result.rate) {
     const Alignment& found = *result.alignment;
-    const Rate rate = *result.rate;
+    const Rate rate = video_rate.value_or(*result.rate);
     json += ",\"ratio\":" + RatioJson(found.ratios[found.ratio]);
     json += ",\"offset_frames\":" + Number(found.runs.front().offset) +
             ",\"offset_ms\":" + Number(OffsetMs(found.runs.front().offset, rate));
@@ -149,6 +190,39 @@ std::string AlignJson(const AlignResult& result, const std::string& new_path, co
 
 }  // namespace
 
+#ifdef KREL_HAVE_MEDIA
+// The speech in a video's or sound file's audio, as the aligner's reference.
+struct SpeechReference {
+  Timeline timeline;
+  ReferenceFacts facts;
+};
+
+SpeechReference ReadSpeechReference(const std::string& path, std::optional<int> audio_track,
+                                    std::optional<Rate> video_fps, Progress& progress) {
+  media::SpeechOptions options;
+  options.audio_track = audio_track;
+  options.progress = [&progress](int percent) {
+    progress.Show("decoding the sound: " + std::to_string(percent) + " %");
+  };
+  media::Speech speech = media::ReadSpeech(path, options);
+  progress.Show("aligning");
+  SpeechReference reference;
+  reference.facts.video_rate = speech.video_rate ? speech.video_rate : video_fps;
+  reference.facts.text =
+      SpeechReferenceText(path, speech.audio_track, speech.speech_fraction, speech.decoded_ms, speech.skipped_ms);
+  const char* rate_source = speech.video_rate ? "video stream" : video_fps ? "--video-fps" : nullptr;
+  reference.facts.json =
+      "{\"path\":" + Json(path) + ",\"kind\":" + Json(speech.video_rate ? "video" : "audio") +
+      ",\"audio_track\":" + Number(speech.audio_track) + ",\"video_rate\":" +
+      (reference.facts.video_rate ? Json(RateText(*reference.facts.video_rate)) : std::string("null")) +
+      ",\"video_rate_source\":" + (rate_source ? Json(rate_source) : std::string("null")) +
+      ",\"speech_fraction\":" + Score(speech.speech_fraction) + ",\"decoded_ms\":" + Number(speech.decoded_ms) +
+      ",\"skipped_ms\":" + Number(speech.skipped_ms) + "}";
+  reference.timeline = std::move(speech.speech);
+  return reference;
+}
+#endif
+
 int RunAlign(const CommandLine& line) {
   AlignRequest request;
   std::optional<Rate> reference_fps;
@@ -164,6 +238,18 @@ int RunAlign(const CommandLine& line) {
     const std::optional<std::int64_t> ms = ParseSeconds(*seconds);
     if (!ms) return TimingUsage(kMaxOffsetProblem);
     request.max_offset_ms = *ms;
+  }
+  [[maybe_unused]] std::optional<Rate> video_fps;
+  if (const std::string* fps = line.Option("video-fps")) {
+    video_fps = ParseRate(*fps);
+    if (!video_fps) return TimingUsage(std::string("--video-fps") + kRateProblem);
+  }
+  [[maybe_unused]] std::optional<int> audio_track;
+  if (const std::string* track = line.Option("audio-track")) {
+    const std::optional<NumberRange> n = ParseNumberRange(*track, 0, 999);
+    if (!n || n->first != n->last || track->find('-') != std::string::npos)
+      return TimingUsage("--audio-track must be the number of an audio stream, from 0");
+    audio_track = static_cast<int>(n->first);
   }
   const std::string* rates = line.Option("rates");
   if (rates && line.Option("no-rate-change")) return TimingUsage("--rates and --no-rate-change exclude each other");
@@ -190,17 +276,45 @@ int RunAlign(const CommandLine& line) {
   // The reference stays open while the new file is written, so that the
   // new file can never replace it.
   CueReader cues(reference_path, reference_fps);
-  const ReferenceTimeline reference = ReadReference(cues);
-  if (reference.refusal) return Present(Outcome::RefusedBecause(*reference.refusal), to);
-  request.reference = SubtitleReferenceText(reference_path, reference.kind, reference.counts.cues, reference.rate);
-  const AlignResult result = AlignFrames(original, new_path, reference.timeline, request);
+  ReferenceTimeline subtitles;
+  ReferenceFacts facts;
+  const Timeline* timeline = &subtitles.timeline;
+#ifdef KREL_HAVE_MEDIA
+  Progress progress;
+  SpeechReference speech;
+  if (reference_path != kStandardStream && media::IsMedia(reference_path)) {
+    speech = ReadSpeechReference(reference_path, audio_track, video_fps, progress);
+    facts = speech.facts;
+    timeline = &speech.timeline;
+    request.video_rate = facts.video_rate;
+  } else
+#endif
+  {
+    subtitles = ReadReference(cues);
+    if (subtitles.refusal) {
+      std::string reason = *subtitles.refusal;
+#ifndef KREL_HAVE_MEDIA
+      if (reason.rfind(kNotSubtitleStart, 0) == 0) reason += kNoMediaNote;
+#endif
+      return Present(Outcome::RefusedBecause(reason), to);
+    }
+    facts.text = SubtitleReferenceText(reference_path, subtitles.kind, subtitles.counts.cues, subtitles.rate);
+    facts.json = "{\"path\":" + Json(reference_path) + ",\"kind\":" + Json(KindName(subtitles.kind)) +
+                 ",\"cues\":" + Number(subtitles.counts.cues) +
+                 ",\"damaged_cues\":" + Number(subtitles.counts.damaged) + "}";
+  }
+  request.reference = facts.text;
+  const AlignResult result = AlignFrames(original, new_path, *timeline, request);
+#ifdef KREL_HAVE_MEDIA
+  progress.Clear();
+#endif
   cues.Close();
   if (!json) return Present(result.outcome, to);
   if (result.outcome.refused()) {
     Present(result.outcome, to);
     if (!result.alignment) return kRefused;
   }
-  const int status = Present(Outcome::Message(AlignJson(result, new_path, reference_path, reference)), to);
+  const int status = Present(Outcome::Message(AlignJson(result, new_path, facts.json, request.video_rate)), to);
   return result.outcome.refused() && status == kMessage ? kRefused : status;
 }
 

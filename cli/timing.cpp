@@ -24,8 +24,8 @@ const char* const kTimingHelp =
     "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines FIRST-LAST] [--frames FROM-TO]\n"
     "       krel-cli info FILE [--fps RATE] [--json]\n"
     "       krel-cli align ORIGINAL NEW REFERENCE [--fps RATE] [--reference-fps RATE]\n"
-    "                [--max-offset SECONDS] [--rates LIST | --no-rate-change] [--splits]\n"
-    "                [--clamp] [--force] [--json]\n"
+    "                [--video-fps RATE] [--audio-track N] [--max-offset SECONDS]\n"
+    "                [--rates LIST | --no-rate-change] [--splits] [--clamp] [--force] [--json]\n"
     "\n"
     "shift     adds OFFSET frames to the selected lines:\n"
     "            krel-cli shift film.sub new.sub -150 --lines 120-\n"
@@ -39,8 +39,10 @@ const char* const kTimingHelp =
     "            krel-cli info film.sub --fps 25\n"
     "align     finds the offset (and a rate change, and with --splits the cuts) that\n"
     "          fits ORIGINAL to REFERENCE, a correctly timed SubRip, WebVTT, ASS/SSA\n"
-    "          or frame-based file, and writes NEW as shift and fps would:\n"
+    "          or frame-based file, or the speech in a video or sound file, and\n"
+    "          writes NEW as shift and fps would:\n"
     "            krel-cli align film.sub new.sub film.en.srt\n"
+    "            krel-cli align film.sub new.sub film.mkv\n"
     "\n"
     "--lines FIRST-LAST  lines by number as krel_err.txt counts them; 120- and -340 leave an end open\n"
     "--frames FROM-TO    the lines whose start frame lies in the range\n"
@@ -50,6 +52,8 @@ const char* const kTimingHelp =
     "                    (both ways); --no-rate-change tries none\n"
     "--splits            align: a run of lines may take an offset of its own (a cut or an insert)\n"
     "--force             align: writes the best match even when it is not clearly ahead\n"
+    "--video-fps RATE    align: the video's rate when its stream tells none\n"
+    "--audio-track N     align: the N-th audio stream, from 0 (default: the main one)\n"
     "ORIGINAL - reads standard input; NEW - writes standard output, the message\n"
     "then going to standard error and krel_err.txt to the current folder.\n"
     "Rates: 25, 29.5 or 24000/1001; 23.976 and 23.98 are 24000/1001, 29.97 is\n"
@@ -63,8 +67,8 @@ const char* const kTimingUsage =
     "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines FIRST-LAST] [--frames FROM-TO]\n"
     "       krel-cli info FILE [--fps RATE] [--json]\n"
     "       krel-cli align ORIGINAL NEW REFERENCE [--fps RATE] [--reference-fps RATE]\n"
-    "                [--max-offset SECONDS] [--rates LIST | --no-rate-change] [--splits]\n"
-    "                [--clamp] [--force] [--json]\n"
+    "                [--video-fps RATE] [--audio-track N] [--max-offset SECONDS]\n"
+    "                [--rates LIST | --no-rate-change] [--splits] [--clamp] [--force] [--json]\n"
     "Run krel-cli --help for more.\n";
 
 int TimingUsage(const std::string& problem) {
@@ -79,7 +83,8 @@ const Command kCommands[] = {
     {"fps", 4, {"lines=", "frames="}},
     {"sync", 4, {"lines=", "frames="}},
     {"info", 1, {"fps=", "json"}},
-    {"align", 3, {"fps=", "reference-fps=", "max-offset=", "rates=", "no-rate-change", "splits", "clamp", "force", "json"}},
+    {"align", 3, {"fps=", "reference-fps=", "video-fps=", "audio-track=", "max-offset=", "rates=", "no-rate-change",
+                  "splits", "clamp", "force", "json"}},
 };
 
 // --lines and --frames; false with a problem when either is malformed.

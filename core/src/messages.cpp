@@ -26,7 +26,7 @@ std::string LineNumbered(const char* before, std::int64_t line, const char* afte
 }
 
 std::string NotSubtitle(const std::string& what) {
-  return "the reference is not a subtitle file that Krel reads (SubRip, WebVTT, ASS/SSA or frame-based): " + what;
+  return kNotSubtitleStart + what;
 }
 
 std::string CannotReadAs(SubtitleKind kind) {
@@ -308,6 +308,15 @@ std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate) {
   return text + CandidateText(alignment, best, rate) + " scores " + ScoreText(least->score) + ", " +
          CandidateText(alignment, least->runner_up, rate) + " scores " + ScoreText(least->runner_up.score) +
          "; --force writes the best";
+}
+
+std::string SpeechReferenceText(std::string_view path, int audio_track, double speech_fraction,
+                                std::int64_t decoded_ms, std::int64_t skipped_ms) {
+  std::string text(path);
+  text += " (speech in audio track " + detail::Decimal(audio_track) + ": " +
+          detail::Decimal(static_cast<std::int64_t>(speech_fraction * 100 + 0.5)) + " % of " + Clock(decoded_ms);
+  if (skipped_ms > 0) text += ", " + Clock(skipped_ms) + " skipped";
+  return text + ")";
 }
 
 std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std::int64_t cues,

@@ -147,6 +147,16 @@ std::string RatesApartReason(const Rate& rate, const Rate& video_rate);
 std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate);
 
 inline constexpr const char* kEmptyReferencePathReason = "the reference path is empty";
+// How every reason for a reference that is no subtitle file starts.
+inline constexpr const char* kNotSubtitleStart =
+    "the reference is not a subtitle file that Krel reads (SubRip, WebVTT, ASS/SSA or frame-based): ";
+// Added to it by a build without the media library.
+inline constexpr const char* kNoMediaNote = "; this krel-cli reads no video or sound, only subtitle references";
+// How the message names a video or sound reference:
+// "film.mkv (speech in audio track 0: 38 % of 0:05:00.000, 0:00:01.200 skipped)",
+// the skipped part only when there is one.
+std::string SpeechReferenceText(std::string_view path, int audio_track, double speech_fraction,
+                                std::int64_t decoded_ms, std::int64_t skipped_ms);
 // How the message names a subtitle reference: "ref.srt (SubRip, 812 cues)",
 // "ref.sub (frame-based at 25 fps, 812 cues)".
 std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std::int64_t cues,
