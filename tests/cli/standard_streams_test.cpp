@@ -4,6 +4,7 @@
 // same-file guard refuses a path.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "bytes.h"
@@ -14,6 +15,15 @@ namespace krel::test {
 namespace {
 
 const std::string kFilm = Bytes("{1}{1}25\r\n{250}{300}Hello\r\n{1001}{1100}World\r\n{1502}{1600}Bye\r\n");
+
+// Equal bytes, or where they part: a diff of two big files would take
+// GoogleTest more memory than the machine has.
+testing::AssertionResult SameBytes(const std::string& got, const std::string& want) {
+  if (got == want) return testing::AssertionSuccess();
+  const auto at = std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin();
+  return testing::AssertionFailure() << got.size() << " bytes, not " << want.size() << ", first differing at byte "
+                                     << at;
+}
 
 class StandardStreams : public testing::Test {
  protected:
@@ -50,6 +60,8 @@ TEST_F(StandardStreams, SyncReadsAnOriginalThatIsNoRegularFileOnce) {
       "cat film.sub | krel-cli sync - out.sub ANCHORS",
       "mkfifo fifo; cat film.sub > fifo & timeout 60 \"$krel_cli\" sync fifo out.sub ANCHORS",
       "cat film.sub | krel-cli sync - - ANCHORS > out.sub",
+      // Into a pipe the new file is copied out of its scratch file, not lent.
+      "cat film.sub | krel-cli sync - - ANCHORS | cat > out.sub",
   };
   for (const auto& film : films) {
     dir_.Write("film.sub", film.file);
@@ -60,7 +72,7 @@ TEST_F(StandardStreams, SyncReadsAnOriginalThatIsNoRegularFileOnce) {
       SCOPED_TRACE(std::string(film.name) + ": " + way);
       CliRun run = RunShell("rm -f fifo out.sub; " + way);
       EXPECT_EQ(run.status, kMessage) << run.err;
-      EXPECT_EQ(dir_.Read("out.sub"), dir_.Read("want.sub"));
+      EXPECT_TRUE(SameBytes(dir_.Read("out.sub"), dir_.Read("want.sub")));
       EXPECT_FALSE(dir_.Exists("krel_err.txt"));
     }
   }
