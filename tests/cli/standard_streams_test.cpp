@@ -78,6 +78,41 @@ TEST_F(StandardStreams, SyncReadsAnOriginalThatIsNoRegularFileOnce) {
   }
 }
 
+// AddressSanitizer's shadow memory alone passes any address-space limit.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Nothing is held in memory whole, whichever end is a stream: 60 MB go
+// through each way in 48 MiB of address space.
+TEST_F(StandardStreams, EveryWayThroughTheStreamsFitsInFixedMemory) {
+  if (kAddressSanitizer) GTEST_SKIP() << "under AddressSanitizer";
+  dir_.Write("film.sub", BigFilm(1200000));
+  struct {
+    const char* file;  // the command on the file itself
+    const char* stream;
+  } const ways[] = {
+      {"shift film.sub want.sub 25", "cat film.sub | limited shift - - 25 | cat > out.sub"},
+      {"fps film.sub want.sub header 23.976", "limited fps - out.sub header 23.976 < film.sub"},
+      {"sync film.sub want.sub 2=50 1200001=45000000", "cat film.sub | limited sync - - 2=50 1200001=45000000 > out.sub"},
+      {nullptr, "limited sync <(cat film.sub) out.sub 2=50 1200001=45000000"},  // the same want.sub
+  };
+  for (const auto& way : ways) {
+    SCOPED_TRACE(way.stream);
+    if (way.file) {
+      CliRun want = RunShell(std::string("krel-cli ") + way.file);
+      ASSERT_EQ(want.status, kMessage) << want.err;
+    }
+    CliRun run = RunShell(std::string("limited() { (ulimit -v 49152 && exec \"$krel_cli\" \"$@\"); }\n") + way.stream);
+    EXPECT_EQ(run.status, kMessage) << run.err;
+    EXPECT_TRUE(SameBytes(dir_.Read("out.sub"), dir_.Read("want.sub")));
+  }
+}
+
 // The original on standard input, or standard output, is the same file as
 // another of the run: refused as for two paths, with nothing changed.
 TEST_F(StandardStreams, AStreamThatIsAFileOfTheRunIsRefused) {
