@@ -9,6 +9,7 @@
 
 #include "bytes.h"
 #include "run_cli.h"
+#include "sanitizers.h"
 #include "temp_dir.h"
 
 namespace krel::test {
@@ -77,15 +78,6 @@ TEST_F(StandardStreams, SyncReadsAnOriginalThatIsNoRegularFileOnce) {
     }
   }
 }
-
-// AddressSanitizer's shadow memory alone passes any address-space limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // Nothing is held in memory whole, whichever end is a stream: 60 MB go
 // through each way in 48 MiB of address space.
