@@ -100,7 +100,6 @@ bool ReadSelection(const CommandLine& line, Selection& selection, std::string& p
   return true;
 }
 
-
 // LINE=FRAME: a line number from 1 and a frame from 0 to 2147483647.
 std::optional<Anchor> ParseAnchor(std::string_view text) {
   const std::size_t equals = text.find('=');
@@ -118,11 +117,11 @@ std::optional<Anchor> ParseAnchor(std::string_view text) {
 int RunInfo(const CommandLine& line) {
   std::optional<Rate> rate;
   if (const std::string* fps = line.Option("fps")) {
-    rate = ParseRate(*fps);
-    if (!rate) return TimingUsage(std::string("--fps") + kRateProblem);
+    const RateReading reading = ReadRate(*fps);
+    if (!reading.rate) return TimingUsage(RateReason("--fps", *fps, reading));
+    rate = reading.rate;
   }
-  const FileInfo info = ReadFileInfo(line.arguments[0], rate);
-  return Present(Outcome::Message(line.Option("json") ? InfoJson(info) : InfoText(info)), stdout);
+  return Present(DescribeFile(line.arguments[0], rate, line.Option("json") != nullptr), stdout);
 }
 
 int RunRetime(const Command& command, const CommandLine& line) {
@@ -141,12 +140,15 @@ int RunRetime(const Command& command, const CommandLine& line) {
   if (name == "fps") {
     std::optional<Rate> from;
     if (line.arguments[2] != "header") {
-      from = ParseRate(line.arguments[2]);
-      if (!from) return TimingUsage(std::string("FROM-RATE") + kRateProblem + ", or header");
+      const RateReading reading = ReadRate(line.arguments[2]);
+      if (!reading.rate)
+        return TimingUsage(RateReason("FROM-RATE", line.arguments[2], reading) +
+                           (reading.problem == RateProblem::NotARate ? ", or header" : ""));
+      from = reading.rate;
     }
-    std::optional<Rate> to = ParseRate(line.arguments[3]);
-    if (!to) return TimingUsage(std::string("TO-RATE") + kRateProblem);
-    return Present(ConvertFrameRate(original, new_path, from, *to, line.arguments[3], options),
+    const RateReading to = ReadRate(line.arguments[3]);
+    if (!to.rate) return TimingUsage(RateReason("TO-RATE", line.arguments[3], to));
+    return Present(ConvertFrameRate(original, new_path, from, *to.rate, line.arguments[3], options),
                    MessageStream(new_path));
   }
   std::optional<Anchor> first = ParseAnchor(line.arguments[2]);

@@ -3,11 +3,14 @@
 // read is shifted into the new file or named in the report, in order; the
 // messages are exact; and the original file stays byte for byte as it was,
 // with locks or without them (the in-memory files are not asked about locks).
+// With a flag, shift and sync read the original from standard input too,
+// and write standard output, and must do as they do for the file.
 // The input is a flags byte, a 4-byte offset, then the original file.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -17,7 +20,9 @@
 #include "krel/failures.h"
 #include "krel/frame_shift.h"
 #include "krel/integrity.h"
+#include "krel/messages.h"
 #include "krel/platform.h"
+#include "krel/retime.h"
 #include "models/reference_commands.h"
 #include "backend_folder.h"
 #include "outcome_text.h"
@@ -37,6 +42,7 @@ enum Flags : std::uint8_t {
   kNewIsReport = 2,       // the new file is "krel_err.txt"
   kStaleReport = 4,       // an earlier run left a report
   kNoLocks = 8,           // lock requests fail as on a file system without locks
+  kStreams = 16,          // shift and sync from standard input, and to standard output
 };
 
 // Answers every lock request as a file system without locks does: the saves
@@ -145,6 +151,54 @@ void GenerateCase(const krel::test::BackendFolder& folder, const Case& c) {
   }
 }
 
+// A timing command from an original and to a new path.
+using Timing = std::function<krel::Outcome(const std::string& original, const std::string& new_path)>;
+
+// The command on standard input gives what it gives on the file: the same
+// outcome and the same files. A stream is read once, and sync holds the lines
+// before its later anchor for the second reading. To standard output, where
+// no report goes with it, it writes the same new file.
+void StreamCase(const krel::test::BackendFolder& folder, const Case& c, const Timing& command, const char* name) {
+  const std::string original = folder.Path(c.original_name), new_path = folder.Path(c.new_name);
+  Prepare(folder, c);
+  const std::string want = krel::test::OutcomeText([&] { return command(original, new_path); });
+  const Files want_files = folder.Files();
+
+  Prepare(folder, c);
+  folder.PutStandardInput(c.content);
+  const std::string got = krel::test::OutcomeText([&] { return command(std::string(krel::kStandardStream), new_path); });
+  RequireMessage(got, want, name);
+  KREL_REQUIRE(folder.Files() == want_files, std::string(name) + " from standard input left the files" + Names(folder.Files()));
+
+  // Only the new file and the original: no report, which would go to the current folder.
+  if (want.rfind(new_path + " generated", 0) != 0 || c.errors != 0 || c.stale || c.new_is_report)
+    return;
+  Prepare(folder, c);
+  folder.PutStandardInput(c.content);
+  std::string to_output;
+  const std::string written = folder.CaptureStandardOutput([&] {
+    to_output = krel::test::OutcomeText(
+        [&] { return command(std::string(krel::kStandardStream), std::string(krel::kStandardStream)); });
+  });
+  RequireMessage(to_output, krel::kStandardOutputName + want.substr(new_path.size()), name);
+  RequireMessage(written, want_files.at(c.new_name), name);
+  KREL_REQUIRE(folder.Files().size() == 1, std::string(name) + " to standard output left the files" + Names(folder.Files()));
+}
+
+void StreamCases(const krel::test::BackendFolder& folder, const Case& c) {
+  if (c.original_is_report) return;  // standard input is then no file of the folder: the names do not meet
+  const auto bits = static_cast<std::uint32_t>(c.offset);
+  StreamCase(folder, c, [&](const std::string& o, const std::string& n) {
+    return krel::ShiftFrames(o, n, c.offset, {});
+  }, "shift");
+  // Anchors from the offset's bits: lines 1 to 16, frames in order.
+  const krel::Anchor first{1 + std::int64_t{bits & 15}, static_cast<std::int32_t>(bits >> 8 & 0xFFF)};
+  const krel::Anchor second{1 + std::int64_t{bits >> 4 & 15}, first.frame + 1 + static_cast<std::int32_t>(bits >> 20)};
+  StreamCase(folder, c, [&](const std::string& o, const std::string& n) {
+    return krel::SyncFrames(o, n, first, second, {});
+  }, "sync");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -168,6 +222,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   krel::sys::SetFaultInjector(head[0] & kNoLocks ? &no_locks : nullptr);
   CheckIntegrityCase(folder, c);
   GenerateCase(folder, c);
+  if (head[0] & kStreams) StreamCases(folder, c);
   krel::sys::SetFaultInjector(nullptr);
   // Whatever an execution makes is gone at its end: libFuzzer counts more
   // allocations than frees as a possible leak and runs the input again.

@@ -107,4 +107,18 @@ inline std::string Decimal(std::int64_t v) {
   return {text, WriteDecimal(text, v)};
 }
 
+// A 128-bit value in decimal, written from its last digit backwards.
+__extension__ inline std::string WideDecimal(__int128 v) {
+  char text[41];  // 39 digits and a sign
+  char* p = text + sizeof text;
+  const bool negative = v < 0;
+  do {
+    const int digit = static_cast<int>(v % 10);
+    *--p = static_cast<char>('0' + (digit < 0 ? -digit : digit));
+    v /= 10;
+  } while (v != 0);
+  if (negative) *--p = '-';
+  return std::string(p, static_cast<std::size_t>(text + sizeof text - p));
+}
+
 }  // namespace krel::detail

@@ -5,6 +5,9 @@ namespace krel {
 
 EInOutError::EInOutError(int code) : EFailure(InOutErrorMessage(code)), code_(code) {}
 
+EInOutError::EInOutError(int code, std::string_view stream)
+    : EFailure(StreamErrorMessage(code, stream)), code_(code) {}
+
 EFCreateError::EFCreateError(const std::string& path) : EFailure(CreateErrorMessage(path)) {}
 
 EWriteError::EWriteError() : EFailure(kWriteErrorMessage) {}

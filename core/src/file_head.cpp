@@ -14,9 +14,12 @@ std::optional<FrameRateLine> ReadFrameRateLine(std::string_view line) {
   std::string_view frames = line.substr(0, kFrames);
   if (frames != "{1}{1}" && frames != "{0}{0}") return std::nullopt;
   std::string_view text = line.substr(frames.size());
-  std::optional<Rate> rate = ParseRate(text);
-  if (!rate) return std::nullopt;
-  return FrameRateLine{frames, text, *rate};
+  const std::size_t kept = text.find_last_not_of(" \t");
+  const std::string_view blanks = text.substr(kept == std::string_view::npos ? 0 : kept + 1);
+  text.remove_suffix(blanks.size());
+  RateReading rate = ReadRate(text);
+  if (rate.problem == RateProblem::NotARate) return std::nullopt;
+  return FrameRateLine{frames, text, blanks, rate};
 }
 
 }  // namespace krel

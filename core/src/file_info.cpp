@@ -3,15 +3,15 @@
 
 #include "frame_groups.h"
 #include "krel/file_head.h"
-#include "krel/frame_mapping.h"
 #include "krel/line_rule.h"
+#include "krel/messages.h"
 #include "original_file.h"
 
 namespace krel {
 
-std::optional<std::int64_t> FileInfo::DurationMs() const noexcept {
+std::optional<WideInt> FileInfo::DurationMs() const noexcept {
   if (!rate || !last_frame) return std::nullopt;
-  return static_cast<std::int64_t>(RoundHalfUp(WideInt{*last_frame} * 1000 * rate->den, rate->num));
+  return RoundHalfUp(WideInt{*last_frame} * 1000 * rate->den, rate->num);
 }
 
 FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
@@ -26,7 +26,7 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
       info.utf8_mark = !TakeUtf8Mark(line).empty();
       if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
         info.frame_rate_line = std::string(rate_line->text);
-        if (!info.rate) info.rate = rate_line->rate;
+        if (!info.rate) info.rate = rate_line->rate.rate;
       }
     }
     if (static_cast<std::int64_t>(line.size()) > info.longest_bytes || info.longest_line == 0) {
@@ -51,8 +51,15 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
     info.last_start = start;
     previous_end = end;
   }
+  info.ctrl_z = reader->EndedAtCtrlZ();
   reader->Close();
   return info;
+}
+
+Outcome DescribeFile(const std::string& path, std::optional<Rate> rate, bool json) {
+  if (path.empty()) return Outcome::Refused(Refusal::EmptyOriginalPath);
+  const FileInfo info = ReadFileInfo(path, rate);
+  return Outcome::Message(json ? InfoJson(info) : InfoText(info));
 }
 
 }  // namespace krel

@@ -8,11 +8,6 @@
 namespace krel {
 namespace {
 
-constexpr std::int64_t kMaxTerm = 2147483647;
-// More fractional digits than this make no rate anyone uses, and keep the
-// denominator within kMaxTerm.
-constexpr std::size_t kMaxFractionDigits = 9;
-
 struct NtscName {
   std::string_view text;
   Rate rate;
@@ -23,55 +18,66 @@ constexpr NtscName kNtscNames[] = {
     {"47.952", {48000, 1001}}, {"59.94", {60000, 1001}},   {"119.88", {120000, 1001}},
 };
 
-// The value of a run of digits, nothing when it is empty, holds another byte
-// or passes limit.
-std::optional<std::int64_t> Digits(std::string_view text, std::int64_t limit) {
-  if (text.empty()) return std::nullopt;
+bool AllDigits(std::string_view text) noexcept {
+  for (char c : text)
+    if (c < '0' || c > '9') return false;
+  return !text.empty();
+}
+
+std::string_view Significant(std::string_view digits) noexcept {
+  while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+  return digits;
+}
+
+// The value of digits of at most kMaxRateDigits significant ones: below 10^13.
+std::int64_t Value(std::string_view digits) noexcept {
   std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > limit) return std::nullopt;
-  }
+  for (char c : Significant(digits)) value = value * 10 + (c - '0');
   return value;
 }
 
-std::optional<Rate> Reduced(std::int64_t num, std::int64_t den) {
-  if (num <= 0 || den <= 0) return std::nullopt;
+RateReading Problem(RateProblem problem) { return {std::nullopt, problem, {}}; }
+
+// num/den as read, with 0 < den: both below 10^13.
+RateReading Reduced(std::int64_t num, std::int64_t den) {
+  if (num == 0) return Problem(RateProblem::Zero);
   const std::int64_t common = std::gcd(num, den);
-  Rate rate{num / common, den / common};
-  if (rate.num > kMaxTerm || rate.den > kMaxTerm || rate.num > kMaxRate * rate.den) return std::nullopt;
-  return rate;
+  const Rate rate{num / common, den / common};
+  if (rate.num > kMaxRate * rate.den) return Problem(RateProblem::AboveMax);  // den < 10^13: no overflow
+  if (rate.num > kMaxRateTerm || rate.den > kMaxRateTerm) return {std::nullopt, RateProblem::TermAboveMax, rate};
+  return {rate, RateProblem::None, {}};
 }
 
 }  // namespace
 
-std::optional<Rate> ParseRate(std::string_view text) {
+RateReading ReadRate(std::string_view text) {
   for (const NtscName& name : kNtscNames)
-    if (text == name.text) return name.rate;
-  // Terms up to 10^12 are read so that a fraction that reduces into range is taken.
-  constexpr std::int64_t kReadLimit = 1000000000000;
+    if (text == name.text) return {name.rate, RateProblem::None, {}};
   if (std::size_t slash = text.find('/'); slash != std::string_view::npos) {
-    auto num = Digits(text.substr(0, slash), kReadLimit);
-    auto den = Digits(text.substr(slash + 1), kReadLimit);
-    if (!num || !den) return std::nullopt;
-    return Reduced(*num, *den);
+    const std::string_view num = text.substr(0, slash), den = text.substr(slash + 1);
+    if (!AllDigits(num) || !AllDigits(den)) return Problem(RateProblem::NotARate);
+    // Long terms are read so that a fraction that reduces into range is taken.
+    if (Significant(num).size() > kMaxRateDigits || Significant(den).size() > kMaxRateDigits)
+      return Problem(RateProblem::TooManyDigits);
+    if (Value(den) == 0) return Problem(RateProblem::DividesByZero);
+    return Reduced(Value(num), Value(den));
   }
-  std::size_t point = text.find('.');
-  std::string_view whole = text.substr(0, point);
-  std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  if (point != std::string_view::npos && (fraction.empty() || fraction.size() > kMaxFractionDigits))
-    return std::nullopt;
-  auto units = Digits(whole, kReadLimit);
-  if (!units || *units > kMaxRate) return std::nullopt;
-  std::int64_t num = *units, den = 1;
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
+  if (!AllDigits(whole) || (point != std::string_view::npos && !AllDigits(fraction)))
+    return Problem(RateProblem::NotARate);
+  if (fraction.size() > kMaxRateDecimals) return Problem(RateProblem::TooManyDecimals);
+  if (Significant(whole).size() > 4 || Value(whole) > kMaxRate) return Problem(RateProblem::AboveMax);
+  std::int64_t num = Value(whole), den = 1;
   for (char c : fraction) {
-    if (c < '0' || c > '9') return std::nullopt;
     num = num * 10 + (c - '0');
     den *= 10;
   }
   return Reduced(num, den);
 }
+
+std::optional<Rate> ParseRate(std::string_view text) { return ReadRate(text).rate; }
 
 std::string RateText(Rate rate) {
   if (rate.den == 1) return detail::Decimal(rate.num);

@@ -15,6 +15,16 @@ namespace {
 // lines, small enough to stay in the processor's caches while it is reused.
 constexpr std::size_t kSpillBuffer = std::size_t{1} << 20;
 
+// One write may store only part of a big text; go on while the system makes progress.
+bool WriteAll(sys::Handle file, std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t put = sys::Write(file, text.data(), text.size());
+    if (put == 0) return false;
+    text.remove_prefix(put);
+  }
+  return true;
+}
+
 }  // namespace
 
 LineList::LineList(std::string_view scratch_folder) : folder_(scratch_folder), spills_(true) {}
@@ -138,17 +148,27 @@ void LineList::CommitLine(std::size_t written) {
   ++count_;
 }
 
-void SaveLineList(const LineList& list, const std::string& path) {
-  sys::Handle file = sys::CreateForSaving(path);
-  bool stored = list.spilled_ == 0 ||
-                sys::CopyScratchToSaved(list.scratch_, list.spilled_, file) == list.spilled_;
-  std::string_view text = list.Text();
-  // One write may store only part of a big text; go on while the system makes progress.
-  while (stored && !text.empty()) {
-    std::size_t put = sys::Write(file, text.data(), text.size());
-    stored = put != 0;
-    text.remove_prefix(put);
+std::size_t LineList::ReadText(std::uint64_t offset, char* buffer, std::size_t size) const noexcept {
+  if (offset < spilled_) {
+    const std::uint64_t left = spilled_ - offset;
+    return sys::ReadScratch(scratch_, offset, buffer, left < size ? static_cast<std::size_t>(left) : size);
   }
+  const std::uint64_t from = offset - spilled_;
+  if (from >= size_) return 0;
+  const std::size_t got = std::min(size, size_ - static_cast<std::size_t>(from));
+  std::memcpy(buffer, memory_.data + from, got);
+  return got;
+}
+
+bool WriteLineList(const LineList& list, sys::Handle file, std::string_view head) {
+  return WriteAll(file, head) &&
+         (list.spilled_ == 0 || sys::CopyScratchToSaved(list.scratch_, list.spilled_, file) == list.spilled_) &&
+         WriteAll(file, list.Text());
+}
+
+void SaveLineList(const LineList& list, const std::string& path, std::string_view head) {
+  sys::Handle file = sys::CreateForSaving(path);
+  const bool stored = WriteLineList(list, file, head);
   sys::CloseSaved(file);
   if (!stored) throw EWriteError();
 }

@@ -35,13 +35,14 @@ void LineReader::OpenFile::Close() {
 LineReader::LineReader(const std::string& path, std::size_t block_size)
     : LineReader(sys::OpenForReading(path), block_size) {}
 
-LineReader::LineReader(sys::Handle file, std::size_t block_size)
+LineReader::LineReader(sys::Handle file, std::size_t block_size, std::string_view stream_name)
     : file_(file),
       block_size_(std::clamp<std::size_t>(block_size, 1, kMaxBlockSize)),
       file_size_(sys::FileSize(file_.handle())),
       buffer_(new char[block_size_ + detail::kScanPadding]),
       capacity_(block_size_),
-      line_end_(new std::uint32_t[block_size_ + detail::kLineEndSlack]) {}
+      line_end_(new std::uint32_t[block_size_ + detail::kLineEndSlack]),
+      stream_name_(stream_name) {}
 
 // No line end is left in the last block scanned. A next line exists when
 // bytes since the last line end are held, or a block still to be read has any.
@@ -66,10 +67,19 @@ std::string_view LineReader::ReadLineAcrossBlocks() {
   return line;
 }
 
+std::size_t LineReader::Read(char* into, std::size_t size) {
+  try {
+    return sys::Read(file_.handle(), into, size);
+  } catch (const EInOutError& failure) {
+    if (stream_name_.empty()) throw;
+    throw EInOutError(failure.code(), stream_name_);
+  }
+}
+
 bool LineReader::Fill() {
   if (input_ended_) return false;
   MakeRoom();
-  const std::size_t got = sys::Read(file_.handle(), buffer_.get() + end_, block_size_);
+  const std::size_t got = Read(buffer_.get() + end_, block_size_);
   if (got == 0) {
     input_ended_ = true;
     // Shorter than when it was opened: another program cut it while it was
@@ -87,7 +97,19 @@ bool LineReader::Fill() {
   line_ends_ = scan.lines;
   at_line_start_ = scan.at_line_start;
   input_ended_ = scan.stopped;
+  if (scan.stopped) ctrl_z_ = read_ - got + scan.stop;
   return true;
+}
+
+std::optional<LineReader::CtrlZEnd> LineReader::EndedAtCtrlZ() {
+  if (!ctrl_z_) return std::nullopt;
+  if (IsRegularFile()) {
+    const std::uint64_t size = sys::FileSize(file_.handle());
+    return CtrlZEnd{*ctrl_z_, size > *ctrl_z_ ? size - *ctrl_z_ - 1 : 0};
+  }
+  // Every line has been handed out: the whole buffer is free for counting.
+  while (const std::size_t got = Read(buffer_.get(), capacity_)) read_ += got;
+  return CtrlZEnd{*ctrl_z_, read_ - *ctrl_z_ - 1};
 }
 
 // Room for a block after the bytes held. Called only when every line end

@@ -107,7 +107,10 @@ void AppendLineEnds(std::uint64_t lfs, std::uint32_t base, std::uint32_t* line_e
                                  std::uint64_t offset, std::uint32_t* line_ends, BlockScan& scan) noexcept {
   for (std::size_t j = from; j < to; ++j) {
     const char c = block[j];
-    if (c == kCtrlZ && (scan.at_line_start || (offset + j) % kPiece == 0)) return false;
+    if (c == kCtrlZ && (scan.at_line_start || (offset + j) % kPiece == 0)) {
+      scan.stop = j;
+      return false;
+    }
     scan.at_line_start = c == '\n';
     if (c == '\r' && !(j + 1 < size && block[j + 1] == '\n')) continue;
     if (scan.at_line_start) line_ends[scan.lines++] = static_cast<std::uint32_t>(scan.size);
@@ -120,7 +123,7 @@ void AppendLineEnds(std::uint64_t lfs, std::uint32_t base, std::uint32_t* line_e
 template <Piece (*kLook)(const char*)>
 [[gnu::always_inline]] inline BlockScan Scan(char* block, std::size_t size, std::uint64_t offset,
                                              bool at_line_start, std::uint32_t* line_ends) noexcept {
-  BlockScan scan{0, 0, at_line_start, false};  // size: where the next byte kept goes
+  BlockScan scan{0, 0, at_line_start, false, 0};  // size: where the next byte kept goes
   block[size] = '\0';  // no LF after the block: a CR at its end is dropped
   std::size_t i = 0;
   for (; i + 64 <= size; i += 64) {
@@ -135,7 +138,7 @@ template <Piece (*kLook)(const char*)>
       kept += 64;
       last_lf = piece.lfs >> 63;
     }
-    scan = {kept, lines, last_lf != 0, false};
+    scan = {kept, lines, last_lf != 0, false, 0};
     if (i + 64 > size) break;
     if (!ScanBytes(block, i, i + 64, size, offset, line_ends, scan)) {
       scan.stopped = true;

@@ -20,6 +20,7 @@ struct BlockScan {
   std::size_t lines;   // line ends written: indices of the LFs among the bytes kept
   bool at_line_start;  // the last byte looked at was an LF (or none was looked at)
   bool stopped;        // a Ctrl-Z ended the input within the block
+  std::size_t stop;    // when stopped: the Ctrl-Z's index in the block as read
 };
 
 // Scans block[0..size), whose first byte lies at file offset offset;

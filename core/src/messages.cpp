@@ -3,9 +3,9 @@
 
 #include "decimal.h"
 #include "krel/align.h"
-#include "krel/subtitle_cues.h"
 #include "krel/file_info.h"
 #include "krel/subtitle_cues.h"
+#include "krel/frame_rate.h"
 #include "krel/system_codes.h"
 
 namespace krel {
@@ -34,10 +34,12 @@ std::string CannotReadAs(SubtitleKind kind) {
 }
 
 // h:mm:ss.mmm, the hours as many digits as they take.
-std::string Clock(std::int64_t ms) {
-  auto two = [](std::int64_t v) { return std::string(1, static_cast<char>('0' + v / 10)) + static_cast<char>('0' + v % 10); };
-  std::string millis = detail::Decimal(1000 + ms % 1000).substr(1);
-  return detail::Decimal(ms / 3600000) + ":" + two(ms / 60000 % 60) + ":" + two(ms / 1000 % 60) + "." + millis;
+std::string Clock(WideInt ms) {
+  auto two = [](WideInt v) {
+    return std::string(1, static_cast<char>('0' + static_cast<int>(v / 10))) + static_cast<char>('0' + static_cast<int>(v % 10));
+  };
+  std::string millis = detail::Decimal(static_cast<std::int64_t>(1000 + ms % 1000)).substr(1);
+  return detail::WideDecimal(ms / 3600000) + ":" + two(ms / 60000 % 60) + ":" + two(ms / 1000 % 60) + "." + millis;
 }
 
 template <class T>
@@ -66,6 +68,12 @@ std::string InOutErrorMessage(int code) {
     case code::kAccessDenied: return "File access denied";
     default: return "I/O error " + detail::Decimal(code);
   }
+}
+
+std::string StreamErrorMessage(int code, std::string_view stream) {
+  std::string text = InOutErrorMessage(code) + " on ";
+  text.append(stream);
+  return text;
 }
 
 std::string CreateErrorMessage(std::string_view path) {
@@ -115,12 +123,54 @@ std::string RetimedMessage(std::string_view new_name, std::int64_t errors, std::
   return text;
 }
 
-std::string SyncScaleNote(std::string_view ratio, const char* from_rate, const char* to_rate) {
+std::string SyncScaleNote(std::string_view ratio, const char* from_rate, const char* to_rate,
+                          std::int64_t offset) {
   std::string text = "scale ";
   text.append(ratio);
   if (from_rate == nullptr) return text;
-  return text + ", near the frame rates " + from_rate + " to " + to_rate + ": fps " + from_rate + " " +
-         to_rate + " converts exactly";
+  text += std::string(", near the frame rates ") + from_rate + " to " + to_rate;
+  const std::string fps = std::string("fps ") + from_rate + " " + to_rate;
+  if (offset == 0) return text + ": " + fps + " converts exactly";
+  const std::string frames = detail::Decimal(offset);
+  return text + " and an offset of " + frames + " frames: " + fps + ", then shift " + frames + ", converts exactly";
+}
+
+std::string RateLineKeptNote(std::string_view rate, bool selection) {
+  std::string text = "the frame-rate line still states ";
+  text.append(rate);
+  if (selection) text += ": lines outside the selection stay at that rate";
+  return text;
+}
+
+std::string CtrlZNote(std::uint64_t at, std::uint64_t after) {
+  return "the input ends at a Ctrl-Z at byte " + detail::WideDecimal(at) + "; " + detail::WideDecimal(after) +
+         " bytes after it are not read";
+}
+
+std::string RateReason(std::string_view what, std::string_view text, const RateReading& reading) {
+  std::string reason(what);
+  if (reading.problem == RateProblem::NotARate)
+    return reason + " must be a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000";
+  reason += ' ';
+  reason.append(text);
+  switch (reading.problem) {
+    case RateProblem::TooManyDecimals:
+      return reason + " has more than " + detail::Decimal(static_cast<std::int64_t>(kMaxRateDecimals)) + " digits after the decimal point";
+    case RateProblem::TooManyDigits:
+      return reason + " has a term of more than " + detail::Decimal(static_cast<std::int64_t>(kMaxRateDigits)) +
+             " digits";
+    case RateProblem::DividesByZero: return reason + " divides by 0";
+    case RateProblem::Zero: return reason + " is 0, and a rate must be above 0";
+    case RateProblem::AboveMax: return reason + " is above " + detail::Decimal(kMaxRate) + " frames a second";
+    case RateProblem::TermAboveMax: {
+      reason += " has a term above " + detail::Decimal(kMaxRateTerm) + " in lowest terms";
+      const std::string reduced = RateText(reading.reduced);
+      return reduced == text ? reason : reason + ", " + reduced;
+    }
+    case RateProblem::NotARate:
+    case RateProblem::None: break;
+  }
+  return reason;
 }
 
 std::string OutOfRangeReason(std::int64_t line, bool start, std::string_view frame) {
@@ -203,7 +253,7 @@ std::string InfoText(const FileInfo& info) {
   text += "\nduration: ";
   if (!info.last_frame)
     text += "none";
-  else if (std::optional<std::int64_t> ms = info.DurationMs())
+  else if (std::optional<WideInt> ms = info.DurationMs())
     text += Clock(*ms) + " at " + RateText(*info.rate) + " fps";
   else
     text += "unknown (no frame rate)";
@@ -213,11 +263,12 @@ std::string InfoText(const FileInfo& info) {
   text += info.longest_line == 0 ? std::string("none")
                                  : "line " + detail::Decimal(info.longest_line) + ", " +
                                        detail::Decimal(info.longest_bytes) + " bytes";
+  text += "\nctrl-z: " + (info.ctrl_z ? CtrlZNote(info.ctrl_z->at, info.ctrl_z->after) : std::string("none"));
   return text;
 }
 
 std::string InfoJson(const FileInfo& info) {
-  const std::optional<std::int64_t> ms = info.DurationMs();
+  const std::optional<WideInt> ms = info.DurationMs();
   auto number = [](const auto& value) { return OrNone(value, "null"); };
   std::string json = "{\"lines\":" + detail::Decimal(info.lines);
   json += ",\"malformed_lines\":" + detail::Decimal(info.malformed);
@@ -228,12 +279,15 @@ std::string InfoJson(const FileInfo& info) {
   json += ",\"last_frame\":" + number(info.last_frame);
   json += ",\"frame_rate\":" + (info.rate ? JsonString(RateText(*info.rate)) : "null");
   json += ",\"duration\":" + (ms ? JsonString(Clock(*ms)) : "null");
-  json += ",\"duration_ms\":" + number(ms);
+  json += ",\"duration_ms\":" + (ms ? detail::WideDecimal(*ms) : std::string("null"));
   json += ",\"overlaps\":" + detail::Decimal(info.overlaps);
   json += ",\"out_of_order\":" + detail::Decimal(info.out_of_order);
   json += ",\"longest_line\":" +
           (info.longest_line == 0 ? std::string("null") : detail::Decimal(info.longest_line));
-  json += ",\"longest_line_bytes\":" + detail::Decimal(info.longest_bytes) + "}";
+  json += ",\"longest_line_bytes\":" + detail::Decimal(info.longest_bytes);
+  json += ",\"ctrl_z_byte\":" + (info.ctrl_z ? detail::WideDecimal(info.ctrl_z->at) : std::string("null"));
+  json += ",\"bytes_after_ctrl_z\":" +
+          (info.ctrl_z ? detail::WideDecimal(info.ctrl_z->after) : std::string("null")) + "}";
   return json;
 }
 

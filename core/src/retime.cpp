@@ -8,6 +8,7 @@
 #include "decimal.h"
 #include "krel/align.h"
 #include "frame_groups.h"
+#include "held_lines.h"
 #include "krel/file_head.h"
 #include "krel/frame_mapping.h"
 #include "krel/integrity.h"
@@ -22,40 +23,6 @@ namespace krel {
 namespace {
 
 constexpr std::int32_t kMaxFrame = 2147483647;
-
-// Lines read from standard input, held for a second reading.
-class HeldLines {
- public:
-  void Append(std::string_view line) {
-    text_.append(line);
-    text_ += '\n';  // a line never holds one
-  }
-  bool AtEnd() const noexcept { return at_ == text_.size(); }
-  std::string_view ReadLine() noexcept {
-    const std::size_t end = text_.find('\n', at_);
-    std::string_view line(text_.data() + at_, end - at_);
-    at_ = end + 1;
-    return line;
-  }
-
- private:
-  std::string text_;
-  std::size_t at_ = 0;
-};
-
-// A 128-bit value in decimal, written from its last digit backwards.
-std::string WideDecimal(WideInt v) {
-  char text[41];  // 39 digits and a sign
-  char* p = text + sizeof text;
-  const bool negative = v < 0;
-  do {
-    const int digit = static_cast<int>(v % 10);
-    *--p = static_cast<char>('0' + (digit < 0 ? -digit : digit));
-    v /= 10;
-  } while (v != 0);
-  if (negative) *--p = '-';
-  return std::string(p, static_cast<std::size_t>(text + sizeof text - p));
-}
 
 // What one run maps and how.
 struct Plan {
@@ -72,12 +39,10 @@ struct Plan {
 // What a run builds: nothing is written until the whole file has been read.
 class Retimer {
  public:
-  // Both lists wait in scratch files beside the new file, as Generate's do;
-  // a new file for standard output stays in memory, to be written from there.
+  // Both lists wait in scratch files beside the new file, as Generate's do,
+  // and in the current folder for standard output.
   Retimer(Plan plan, const std::string& new_path)
-      : plan_(std::move(plan)),
-        output_(new_path == kStandardStream ? LineList() : LineList(FolderPart(new_path))),
-        entries_(FolderPart(new_path)) {}
+      : plan_(std::move(plan)), output_(FolderPart(new_path)), entries_(FolderPart(new_path)) {}
 
   template <class Source>
   void ReadAll(Source& source) {
@@ -95,21 +60,34 @@ class Retimer {
     if (number == 0 && !plan_.mapping) refusal_ = kNoFrameRateLineReason;
   }
 
+  // After ReadAll: a Ctrl-Z that ended the input before the file's end is
+  // told, with what it left unread.
+  void NoteInputEnd(LineReader& reader) {
+    if (!refusal_.empty()) return;
+    if (std::optional<LineReader::CtrlZEnd> end = reader.EndedAtCtrlZ(); end && end->after != 0)
+      AddNote(CtrlZNote(end->at, end->after));
+  }
+
   Outcome Finish(const std::string& new_path) {
     if (!refusal_.empty()) return Outcome::RefusedBecause(refusal_);
-    detail::SaveNewFile(output_, new_path);
+    detail::SaveNewFile(output_, new_path, RateLineHead());
     const auto errors = static_cast<std::int64_t>(entries_.Count());
     std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
     std::string message = RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors,
-                                         report_path, counts_, note_);
+                                         report_path, counts_, notes_);
     if (errors != 0) WriteErrorReport(entries_, report_path);
     return Outcome::Message(std::move(message));
   }
 
-  void SetNote(std::string note) { note_ = std::move(note); }
+  // A line of the message after the counts; the notes keep their order.
+  void AddNote(std::string_view note) {
+    if (!notes_.empty()) notes_ += "\r\n";
+    notes_.append(note);
+  }
 
  private:
-  // Takes off the mark; true when the line was the frame-rate line, written.
+  // Takes off the mark; true when the line was the frame-rate line, written
+  // or, for fps, kept to be written first.
   bool FirstLine(std::string_view& line) {
     lead_ = TakeUtf8Mark(line);
     std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
@@ -118,14 +96,34 @@ class Retimer {
         refusal_ = kNoFrameRateLineReason;
         return false;
       }
-      plan_.mapping = FrameMapping::Rates(rate_line->rate, *plan_.to);
+      if (!rate_line->rate.rate) {
+        refusal_ = RateReason(kRateLineRate, rate_line->text, rate_line->rate);
+        return false;
+      }
+      plan_.mapping = FrameMapping::Rates(*rate_line->rate.rate, *plan_.to);
     }
     if (!rate_line) return false;
-    if (plan_.rate_text && plan_.selection.SelectsLine(1))
-      Write({rate_line->frames, *plan_.rate_text});
-    else
+    if (plan_.rate_text) {
+      rate_line_ = KeptRateLine{std::string(lead_), std::string(rate_line->frames), std::string(rate_line->text),
+                                std::string(rate_line->blanks)};
+      lead_ = {};
+    } else {
       Write({line});
+    }
     return true;
+  }
+
+  // fps: the frame-rate line gets the new rate, unless line 1 is not
+  // selected, or the selection left subtitle lines out, which then keep
+  // the old rate (and the note says so). Empty for the other commands.
+  std::string RateLineHead() {
+    if (!rate_line_) return {};
+    const KeptRateLine& kept = *rate_line_;
+    if (counts_.unselected != 0) AddNote(RateLineKeptNote(kept.text, true));
+    const bool rewrite = counts_.unselected == 0 && plan_.selection.SelectsLine(1);
+    std::string head = kept.mark + kept.frames;
+    head.append(rewrite ? *plan_.rate_text : std::string_view(kept.text));
+    return head + kept.blanks + "\r\n";
   }
 
   void Line(std::int64_t number, std::string_view line) {
@@ -155,7 +153,7 @@ class Retimer {
     WideInt value = plan_.mapping->Map(frame);
     if (value < 0 || value > kMaxFrame) {
       if (!plan_.clamp) {
-        if (refusal_.empty()) refusal_ = OutOfRangeReason(number, start, WideDecimal(value));
+        if (refusal_.empty()) refusal_ = OutOfRangeReason(number, start, detail::WideDecimal(value));
         return {};
       }
       value = value < 0 ? 0 : kMaxFrame;
@@ -174,13 +172,19 @@ class Retimer {
     lead_ = {};
   }
 
+  // The frame-rate line as read, for fps, with the mark before it.
+  struct KeptRateLine {
+    std::string mark, frames, text, blanks;
+  };
+
   Plan plan_;
   LineList output_;
   LineList entries_;
   std::string_view lead_;
   std::size_t next_run_ = 0;
+  std::optional<KeptRateLine> rate_line_;
   RetimeCounts counts_;
-  std::string refusal_, note_;
+  std::string refusal_, notes_;
 };
 
 std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const std::string& new_path) {
@@ -193,6 +197,7 @@ Outcome Retime(const std::string& original_path, const std::string& new_path, Pl
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
   Retimer retimer(std::move(plan), new_path);
   retimer.ReadAll(*reader);
+  retimer.NoteInputEnd(*reader);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
   return outcome;
@@ -204,28 +209,37 @@ Plan PlanFor(const RetimeOptions& options) {
   return plan;
 }
 
-// The start frames of the two anchor lines, or why they cannot serve.
+// The start frames of the two anchor lines, or why they cannot serve, and
+// the rate that the frame-rate line states.
 struct AnchorFrames {
   std::int64_t first = -1, second = -1;
   std::string refusal;
+  std::optional<Rate> rate_line;
+  std::string rate_line_text;
 };
 
-// Reads lines up to the later anchor, or all of them when hold is given,
-// which keeps each line as read.
+// Reads lines up to the later anchor; hold, when given, keeps each line read.
 template <class Source>
-AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second, HeldLines* hold) {
+AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second, detail::HeldLines* hold) {
   AnchorFrames found;
   const std::int64_t last = first > second ? first : second;
   std::int64_t number = 0;
-  while (!source.AtEnd() && (hold != nullptr || number < last)) {
+  while (number < last && !source.AtEnd()) {
     std::string_view line = source.ReadLine();
     if (hold != nullptr) hold->Append(line);
     ++number;
+    std::optional<FrameRateLine> rate_line;
+    if (number == 1) {
+      TakeUtf8Mark(line);
+      if ((rate_line = ReadFrameRateLine(line))) {
+        found.rate_line = rate_line->rate.rate;
+        found.rate_line_text = rate_line->text;
+      }
+    }
     if (number != first && number != second) continue;
     if (!found.refusal.empty()) continue;
-    if (number == 1) TakeUtf8Mark(line);
     std::optional<std::int32_t> start;
-    if (number == 1 && ReadFrameRateLine(line)) {
+    if (rate_line) {
       found.refusal = RateLineAnchorReason(number);
     } else if (!IsValidLine(line)) {
       found.refusal = MalformedAnchorReason(number);
@@ -237,6 +251,29 @@ AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second
   }
   if (found.refusal.empty() && number < last) found.refusal = MissingAnchorReason(number, last);
   return found;
+}
+
+// The held lines, then the rest of the stream they were read from.
+struct Replay {
+  detail::HeldLines& held;
+  LineReader& rest;
+  bool AtEnd() { return held.AtEnd() && rest.AtEnd(); }
+  std::string_view ReadLine() { return held.AtEnd() ? rest.ReadLine() : held.ReadLine(); }
+};
+
+// sync's notes: the scale, and the two common rates near it with the offset
+// that fps leaves at the earlier anchor (x, y); then whether the frame-rate
+// line states the first of those rates, which sync does not change.
+void AddSyncNotes(Retimer& retimer, const FrameMapping& mapping, std::int64_t x, std::int64_t y,
+                  const AnchorFrames& anchors) {
+  const WideInt num = mapping.ScaleNum(), den = mapping.ScaleDen();
+  const std::string ratio = detail::WideDecimal(num) + "/" + detail::WideDecimal(den);
+  const std::optional<RatePair> rates = NearestRatePair(num, den);
+  if (!rates) return retimer.AddNote(SyncScaleNote(ratio, nullptr, nullptr, 0));
+  const Rate from = *ParseRate(rates->from), to = *ParseRate(rates->to);
+  const auto offset = static_cast<std::int64_t>(y - FrameMapping::Rates(from, to).Map(x));
+  retimer.AddNote(SyncScaleNote(ratio, rates->from, rates->to, offset));
+  if (anchors.rate_line == from) retimer.AddNote(RateLineKeptNote(anchors.rate_line_text, false));
 }
 
 }  // namespace
@@ -267,9 +304,11 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
   if (first.line == second.line) return Outcome::RefusedBecause(kSameAnchorLineReason);
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
-  HeldLines held;
-  const bool from_input = original_path == kStandardStream;
-  AnchorFrames x = FindAnchors(*reader, first.line, second.line, from_input ? &held : nullptr);
+  // A stream gives its bytes once: the lines up to the later anchor are held
+  // for the second reading, which then goes on in the stream itself.
+  const bool stream = original_path == kStandardStream || !reader->IsRegularFile();
+  detail::HeldLines held(FolderPart(new_path));
+  AnchorFrames x = FindAnchors(*reader, first.line, second.line, stream ? &held : nullptr);
   if (!x.refusal.empty()) return Outcome::RefusedBecause(x.refusal);
   if (x.first == x.second) return Outcome::RefusedBecause(SameStartAnchorReason(first.line, second.line, x.first));
   if (x.first > x.second) {
@@ -281,19 +320,20 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
 
   Plan plan = PlanFor(options);
   plan.mapping = FrameMapping::TwoPoints(x.first, first.frame, x.second, second.frame);
-  const WideInt num = plan.mapping->ScaleNum(), den = plan.mapping->ScaleDen();
-  std::optional<RatePair> rates = NearestRatePair(num, den);
+  const FrameMapping mapping = *plan.mapping;
   Retimer retimer(std::move(plan), new_path);
-  retimer.SetNote(SyncScaleNote(WideDecimal(num) + "/" + WideDecimal(den), rates ? rates->from : nullptr,
-                                rates ? rates->to : nullptr));
-  if (from_input) {
-    retimer.ReadAll(held);
+  if (stream) {
+    Replay source{held, *reader};
+    retimer.ReadAll(source);
+    retimer.NoteInputEnd(*reader);
   } else {
     // A second reader while the first still holds the file: nobody can change it between the readings.
     LineReader again(original_path);
     retimer.ReadAll(again);
+    retimer.NoteInputEnd(again);
     again.Close();
   }
+  AddSyncNotes(retimer, mapping, x.first, first.frame, x);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
   return outcome;
@@ -308,11 +348,12 @@ namespace {
 struct AlignSource {
   std::vector<AlignLine> lines;
   std::optional<Rate> rate_line;
-  std::int64_t count = 0;  // every line
+  std::string rate_line_reason;  // why its rate cannot be used
+  std::int64_t count = 0;        // every line
 };
 
 template <class Source>
-AlignSource ReadAlignLines(Source& source, HeldLines* hold) {
+AlignSource ReadAlignLines(Source& source, detail::HeldLines* hold) {
   AlignSource found;
   std::int64_t number = 0;
   while (!source.AtEnd()) {
@@ -322,7 +363,8 @@ AlignSource ReadAlignLines(Source& source, HeldLines* hold) {
     if (number == 1) {
       TakeUtf8Mark(line);
       if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
-        found.rate_line = rate_line->rate;
+        found.rate_line = rate_line->rate.rate;
+        if (!found.rate_line) found.rate_line_reason = RateReason(kRateLineRate, rate_line->text, rate_line->rate);
         continue;
       }
     }
@@ -348,9 +390,10 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
   };
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return refuse(*refused);
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
-  HeldLines held;
-  const bool from_input = original_path == kStandardStream;
-  const AlignSource source = ReadAlignLines(*reader, from_input ? &held : nullptr);
+  // A stream gives its bytes once: its lines are held for the second reading.
+  const bool stream = original_path == kStandardStream || !reader->IsRegularFile();
+  detail::HeldLines held(FolderPart(new_path));
+  const AlignSource source = ReadAlignLines(*reader, stream ? &held : nullptr);
   if (source.rate_line) {
     result.rate = source.rate_line;
   } else if (request.fps) {
@@ -360,7 +403,8 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
     result.rate = request.video_rate;
     result.rate_source = OriginalRateSource::Video;
   } else {
-    return refuse(Outcome::RefusedBecause(kAlignNeedsRateReason));
+    return refuse(Outcome::RefusedBecause(source.rate_line_reason.empty() ? std::string(kAlignNeedsRateReason)
+                                                                          : source.rate_line_reason));
   }
   const Rate new_rate = request.video_rate.value_or(*result.rate);
   const RateRatio one{*result.rate, *result.rate, {}, {}};
@@ -389,12 +433,16 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
   const std::string rate_name = RateName(new_rate);
   if (request.video_rate) plan.rate_text = rate_name;
   Retimer retimer(std::move(plan), new_path);
-  retimer.SetNote(AlignmentNote(found, *result.rate, result.rate_source, request.video_rate, request.reference));
-  if (from_input) {
-    retimer.ReadAll(held);
+  retimer.AddNote(AlignmentNote(found, *result.rate, result.rate_source, request.video_rate, request.reference));
+  if (stream) {
+    Replay source_again{held, *reader};
+    retimer.ReadAll(source_again);
+    retimer.NoteInputEnd(*reader);
   } else {
+    // A second reader while the first still holds the file: nobody can change it between the readings.
     LineReader again(original_path);
     retimer.ReadAll(again);
+    retimer.NoteInputEnd(again);
     again.Close();
   }
   result.outcome = retimer.Finish(new_path);

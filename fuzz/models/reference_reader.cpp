@@ -40,4 +40,13 @@ std::vector<std::string> ReferenceLines(std::string_view file) {
   return lines;
 }
 
+std::optional<std::size_t> ReferenceCtrlZ(std::string_view file) {
+  bool line_start = true;
+  for (std::size_t at = 0; at < file.size(); ++at) {
+    if (file[at] == '\x1A' && (line_start || at % 128 == 0)) return at;
+    line_start = file[at] == '\n';
+  }
+  return std::nullopt;
+}
+
 }  // namespace krel::model

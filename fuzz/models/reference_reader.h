@@ -2,7 +2,9 @@
 // line reader with.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,5 +17,9 @@ void ForEachReferenceLine(std::string_view file, const std::function<void(std::s
 
 // The same lines, collected.
 std::vector<std::string> ReferenceLines(std::string_view file);
+
+// The offset of the Ctrl-Z that ends the input, if one does: the first at
+// the start of a line or at a multiple of 128 bytes.
+std::optional<std::size_t> ReferenceCtrlZ(std::string_view file);
 
 }  // namespace krel::model

@@ -81,20 +81,30 @@ Parts Split(const std::string& line) {
   return p;
 }
 
-std::optional<Fraction> RateLine(const std::string& line) {
-  if (line.rfind("{1}{1}", 0) != 0 && line.rfind("{0}{0}", 0) != 0) return std::nullopt;
-  return ReferenceRate(line.substr(6));
-}
-
 // The digits without their leading zeros, which add nothing to the value.
 std::string_view Significant(std::string_view digits) {
   while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
   return digits;
 }
 
-}  // namespace
+Big Value(std::string_view digits) {
+  Big v = 0;
+  for (char c : digits) v = v * 10 + (c - '0');
+  return v;
+}
 
-std::optional<Fraction> ReferenceRate(std::string_view text) {
+// "N" or "N/D".
+std::string RatioText(Fraction f) { return f.den == 1 ? Text(f.num) : Text(f.num) + "/" + Text(f.den); }
+
+// A rate as typed, or why it is none: kNotARate for a text of another shape,
+// else what the reason says after the rate.
+const std::string kNotARate = "not a rate";
+struct RateRead {
+  std::optional<Fraction> rate;
+  std::string problem;
+};
+
+RateRead ReadReferenceRate(std::string_view text) {
   struct Name {
     const char* text;
     Big num, den;
@@ -102,36 +112,62 @@ std::optional<Fraction> ReferenceRate(std::string_view text) {
   const Name names[] = {{"23.976", 24000, 1001}, {"23.98", 24000, 1001}, {"29.97", 30000, 1001},
                         {"47.952", 48000, 1001}, {"59.94", 60000, 1001}, {"119.88", 120000, 1001}};
   for (const Name& name : names)
-    if (text == name.text) return Fraction{name.num, name.den};
+    if (text == name.text) return {Fraction{name.num, name.den}, ""};
   Fraction rate;
   std::size_t slash = text.find('/'), point = text.find('.');
   if (slash != std::string_view::npos) {
     std::string_view a = text.substr(0, slash), b = text.substr(slash + 1);
-    if (a.empty() || b.empty() || !AllDigits(a) || !AllDigits(b) || Significant(a).size() > 13 ||
-        Significant(b).size() > 13)
-      return std::nullopt;
-    rate = {0, 0};
-    for (char c : a) rate.num = rate.num * 10 + (c - '0');
-    for (char c : b) rate.den = rate.den * 10 + (c - '0');
+    if (a.empty() || b.empty() || !AllDigits(a) || !AllDigits(b)) return {std::nullopt, kNotARate};
+    if (Significant(a).size() > 13 || Significant(b).size() > 13) return {std::nullopt, "has a term of more than 13 digits"};
+    rate = {Value(a), Value(b)};
+    if (rate.den == 0) return {std::nullopt, "divides by 0"};
   } else {
     std::string_view whole = text.substr(0, point);
     std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-    if (whole.empty() || !AllDigits(whole) || !AllDigits(fraction) || Significant(whole).size() > 13)
-      return std::nullopt;
-    if (point != std::string_view::npos && (fraction.empty() || fraction.size() > 9)) return std::nullopt;
-    rate = {0, 1};
-    for (char c : whole) rate.num = rate.num * 10 + (c - '0');
+    if (whole.empty() || !AllDigits(whole) || !AllDigits(fraction) || (point != std::string_view::npos && fraction.empty()))
+      return {std::nullopt, kNotARate};
+    if (fraction.size() > 9) return {std::nullopt, "has more than 9 digits after the decimal point"};
+    if (Significant(whole).size() > 4 || Value(whole) > 1000) return {std::nullopt, "is above 1000 frames a second"};
+    rate = {Value(whole), 1};
     for (char c : fraction) {
       rate.num = rate.num * 10 + (c - '0');
       rate.den *= 10;
     }
   }
-  if (rate.num == 0 || rate.den == 0) return std::nullopt;
+  if (rate.num == 0) return {std::nullopt, "is 0, and a rate must be above 0"};
   const Big g = Gcd(rate.num, rate.den);
   rate = {rate.num / g, rate.den / g};
-  if (rate.num > kTop || rate.den > kTop || rate.num > 1000 * rate.den) return std::nullopt;
-  return rate;
+  if (rate.num > 1000 * rate.den) return {std::nullopt, "is above 1000 frames a second"};
+  if (rate.num > kTop || rate.den > kTop) {
+    std::string problem = "has a term above 2147483647 in lowest terms";
+    if (RatioText(rate) != text) problem += ", " + RatioText(rate);
+    return {std::nullopt, problem};
+  }
+  return {rate, ""};
 }
+
+// Line 1 of the shape {1}{1}R or {0}{0}R, R a rate's shape with blanks after it.
+struct RateLine {
+  std::string text, blanks;
+  RateRead rate;
+};
+
+std::optional<RateLine> ReadRateLine(const std::string& line) {
+  if (line.rfind("{1}{1}", 0) != 0 && line.rfind("{0}{0}", 0) != 0) return std::nullopt;
+  RateLine r;
+  r.text = line.substr(6);
+  while (!r.text.empty() && (r.text.back() == ' ' || r.text.back() == '\t')) {
+    r.blanks.insert(r.blanks.begin(), r.text.back());
+    r.text.pop_back();
+  }
+  r.rate = ReadReferenceRate(r.text);
+  if (r.rate.problem == kNotARate) return std::nullopt;
+  return r;
+}
+
+}  // namespace
+
+std::optional<Fraction> ReferenceRate(std::string_view text) { return ReadReferenceRate(text).rate; }
 
 RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
   RetimeResult result;
@@ -142,7 +178,7 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
     lines[0].erase(0, 3);
   }
   const auto count = static_cast<std::int64_t>(lines.size());
-  const std::optional<Fraction> rate_line = lines.empty() ? std::nullopt : RateLine(lines[0]);
+  const std::optional<RateLine> rate_line = lines.empty() ? std::nullopt : ReadRateLine(lines[0]);
 
   // new(f) = y0 + round((f - x0) * scale)
   Big x0 = 0, y0 = 0;
@@ -150,8 +186,10 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
   if (c.kind == RetimeCase::kShift) {
     y0 = c.offset;
   } else if (c.kind == RetimeCase::kFps) {
-    std::optional<Fraction> from = c.from ? ReferenceRate(*c.from) : rate_line;
-    if (!from) return result.refusal = "the file has no frame-rate line", result;
+    if (!c.from && !rate_line) return result.refusal = "the file has no frame-rate line", result;
+    if (!c.from && !rate_line->rate.rate)
+      return result.refusal = "the frame-rate line's rate " + rate_line->text + " " + rate_line->rate.problem, result;
+    std::optional<Fraction> from = c.from ? ReferenceRate(*c.from) : rate_line->rate.rate;
     Fraction to = *ReferenceRate(c.to);
     scale = {to.num * from->den, to.den * from->num};
   } else {
@@ -202,10 +240,7 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
   for (std::int64_t n = 1; n <= count; ++n) {
     const std::string& line = lines[static_cast<std::size_t>(n - 1)];
     if (n == 1 && rate_line) {
-      if (c.kind == RetimeCase::kFps && in_lines(1))
-        kept.push_back(line.substr(0, 6) + c.to);
-      else
-        kept.push_back(line);
+      kept.push_back(line);  // fps decides below, once every line is seen
       continue;
     }
     if (!ReferenceIsValidLine(line)) {
@@ -244,12 +279,20 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
     kept.push_back("{" + texts[0] + "}{" + texts[1] + "}" + p.rest);
   }
 
+  // fps gives the frame-rate line the new rate, unless lines are left at the old one.
+  const bool fps_rate_line = c.kind == RetimeCase::kFps && rate_line;
+  if (fps_rate_line && in_lines(1) && unselected == 0) kept[0] = lines[0].substr(0, 6) + c.to + rate_line->blanks;
   for (std::size_t i = 0; i < kept.size(); ++i) result.new_file += (i == 0 ? mark : "") + kept[i] + "\r\n";
   result.report = report;
   if (unselected) result.notes += "\r\n" + Text(unselected) + " lines not selected, written unchanged";
   if (unadjustable)
     result.notes += "\r\n" + Text(unadjustable) + " lines hold a frame number that cannot be adjusted, written unchanged";
   if (clamped) result.notes += "\r\n" + Text(clamped) + " frame numbers clamped";
+  if (const std::optional<std::size_t> stop = ReferenceCtrlZ(file); stop && *stop + 1 < file.size())
+    result.notes += "\r\nthe input ends at a Ctrl-Z at byte " + Text(static_cast<Big>(*stop)) + "; " +
+                    Text(static_cast<Big>(file.size() - *stop - 1)) + " bytes after it are not read";
+  if (fps_rate_line && unselected)
+    result.notes += "\r\nthe frame-rate line still states " + rate_line->text + ": lines outside the selection stay at that rate";
   if (c.kind == RetimeCase::kSync) result.notes += "\r\nscale " + Text(scale.num) + "/" + Text(scale.den);
   return result;
 }

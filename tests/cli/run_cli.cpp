@@ -16,14 +16,14 @@ extern char** environ;
 
 namespace krel::test {
 
-CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path,
-              const std::string& stdin_path) {
+namespace {
+
+// Runs argv with the three standard streams set up, waits and captures.
+CliRun Spawn(std::vector<std::string> owned, const std::string& stdout_path, const std::string& stdin_path) {
   TempDir capture;
   std::string out_path = stdout_path.empty() ? capture.Path("out") : stdout_path;
   std::string err_path = capture.Path("err");
 
-  std::vector<std::string> owned = {KREL_CLI_PATH};
-  owned.insert(owned.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& arg : owned) argv.push_back(arg.data());
   argv.push_back(nullptr);
@@ -37,7 +37,7 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_pa
   pid_t child = -1;
   int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " KREL_CLI_PATH);
+  if (spawned != 0) throw std::runtime_error("cannot start " + owned[0]);
 
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
@@ -47,6 +47,20 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_pa
   if (stdout_path.empty()) run.out = capture.Read("out");
   run.err = capture.Read("err");
   return run;
+}
+
+}  // namespace
+
+CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path,
+              const std::string& stdin_path) {
+  std::vector<std::string> owned = {KREL_CLI_PATH};
+  owned.insert(owned.end(), args.begin(), args.end());
+  return Spawn(std::move(owned), stdout_path, stdin_path);
+}
+
+CliRun RunShell(const std::string& script) {
+  return Spawn({"/bin/bash", "-c", "krel_cli='" KREL_CLI_PATH "'; krel-cli() { \"$krel_cli\" \"$@\"; }\n" + script},
+               "", "");
 }
 
 void ExpectUsageErrors(const std::vector<Args>& cases, const std::string& usage_line) {

@@ -23,6 +23,13 @@ struct CliRun {
 CliRun RunCli(const std::vector<std::string>& args, const std::string& stdout_path = "",
               const std::string& stdin_path = "");
 
+// Runs script with bash in the current directory, where the command
+// krel-cli is the executable under test (its path in $krel_cli, for
+// timeout): for the streams that only a shell
+// sets up (process substitution, a FIFO with a writer, <>, >>, a closed
+// descriptor). Its standard input is /dev/null.
+CliRun RunShell(const std::string& script);
+
 // Each command line is wrong: exit status 64, nothing on standard output,
 // the usage holding usage_line on standard error, and no file NEW made.
 void ExpectUsageErrors(const std::vector<Args>& cases, const std::string& usage_line);

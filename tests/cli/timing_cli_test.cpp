@@ -79,6 +79,7 @@ TEST_F(TimingCli, RefusedSaysWhyWithNothingWritten) {
       {{"shift", "", new_path, "5"}, "krel-cli: refused: the original path is empty\n"},
       {{"fps", original, new_path, "header", "25"}, "krel-cli: refused: the file has no frame-rate line\n"},
       {{"sync", original, new_path, "1=5", "3=9"}, "krel-cli: refused: the file has 2 lines, so it has no line 3\n"},
+      {{"info", ""}, "krel-cli: refused: the original path is empty\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -101,7 +102,8 @@ TEST_F(TimingCli, StandardStreamsForBothEnds) {
   EXPECT_EQ(run.err,
             "standard output generated (1 errors found)\r\nCheck krel_err.txt for details.\r\n"
             "Please correct the errors and then try again.\r\n"
-            "scale 2/1, near the frame rates 24 to 48: fps 24 48 converts exactly\n");
+            "scale 2/1, near the frame rates 24 to 48 and an offset of 800 frames: fps 24 48, then shift 800, "
+            "converts exactly\n");
   EXPECT_EQ(dir_.Read("cwd/krel_err.txt"), "Line 3: bad\r\n");
 
   CliRun fps = RunCli({"fps", "-", "out.sub", "header", "50"}, "", input);
@@ -124,8 +126,33 @@ TEST_F(TimingCli, InfoPrintsTheReport) {
   EXPECT_EQ(run.out,
             "lines: 3\nmalformed lines: 0\nframe-rate line: 23.976\nbyte-order mark: none\n"
             "first start frame: 100\nlast start frame: 150\nduration: 0:01:36.000 at 25 fps\n"
-            "overlaps: 1\nout of order: 0\nlongest line: line 1, 12 bytes\n");
+            "overlaps: 1\nout of order: 0\nlongest line: line 1, 12 bytes\nctrl-z: none\n");
   EXPECT_EQ(RunCli({"info", dir_.Path("missing.sub")}).err, "File not found.\n");
+}
+
+// A rate that cannot be used is a wrong command line that says why.
+TEST_F(TimingCli, RatesAreRefusedWithTheRealReason) {
+  const std::string original = dir_.Write("film.sub", "{10}{20}x\r\n");
+  const std::string new_path = dir_.Path("new.sub");
+  struct {
+    Args args;
+    const char* problem;
+  } const cases[] = {
+      {{"fps", original, new_path, "25", "999.999999999"},
+       "TO-RATE 999.999999999 has a term above 2147483647 in lowest terms, 999999999999/1000000000"},
+      {{"fps", original, new_path, "25.0000000000", "25"},
+       "FROM-RATE 25.0000000000 has more than 9 digits after the decimal point"},
+      {{"fps", original, new_path, "25fps", "25"},
+       "FROM-RATE must be a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000, or header"},
+      {{"info", original, "--fps", "1001"}, "--fps 1001 is above 1000 frames a second"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, kUsage);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("krel-cli: ") + c.problem);
+  }
+  EXPECT_FALSE(dir_.Exists("new.sub"));
 }
 
 TEST_F(TimingCli, HelpDescribesEveryCommandAndTheOldUsageStays) {

@@ -39,7 +39,8 @@ TEST_F(FileInfoFiles, TextReport) {
             "duration: 0:03:28.542 at 24000/1001 fps\n"  // 5000 * 1001 / 24 ms = 208541.67
             "overlaps: 2\n"
             "out of order: 1\n"
-            "longest line: line 5, 13 bytes");
+            "longest line: line 5, 13 bytes\n"
+            "ctrl-z: none");
 }
 
 TEST_F(FileInfoFiles, JsonReportWithTheRateGiven) {
@@ -47,7 +48,7 @@ TEST_F(FileInfoFiles, JsonReportWithTheRateGiven) {
             "{\"lines\":8,\"malformed_lines\":1,\"frame_rate_line\":\"23.976\",\"utf8_mark\":true,"
             "\"first_start_frame\":100,\"last_start_frame\":240,\"last_frame\":5000,\"frame_rate\":\"25\","
             "\"duration\":\"0:03:20.000\",\"duration_ms\":200000,\"overlaps\":2,\"out_of_order\":1,"
-            "\"longest_line\":5,\"longest_line_bytes\":13}");
+            "\"longest_line\":5,\"longest_line_bytes\":13,\"ctrl_z_byte\":null,\"bytes_after_ctrl_z\":null}");
 }
 
 TEST_F(FileInfoFiles, AnEmptyFileHasNothingToReport) {
@@ -55,11 +56,11 @@ TEST_F(FileInfoFiles, AnEmptyFileHasNothingToReport) {
             "{\"lines\":0,\"malformed_lines\":0,\"frame_rate_line\":null,\"utf8_mark\":false,"
             "\"first_start_frame\":null,\"last_start_frame\":null,\"last_frame\":null,\"frame_rate\":null,"
             "\"duration\":null,\"duration_ms\":null,\"overlaps\":0,\"out_of_order\":0,"
-            "\"longest_line\":null,\"longest_line_bytes\":0}");
+            "\"longest_line\":null,\"longest_line_bytes\":0,\"ctrl_z_byte\":null,\"bytes_after_ctrl_z\":null}");
   EXPECT_EQ(InfoText(Info("")),
             "lines: 0\nmalformed lines: 0\nframe-rate line: none\nbyte-order mark: none\n"
             "first start frame: none\nlast start frame: none\nduration: none\noverlaps: 0\n"
-            "out of order: 0\nlongest line: none");
+            "out of order: 0\nlongest line: none\nctrl-z: none");
 }
 
 TEST_F(FileInfoFiles, Durations) {
@@ -77,12 +78,38 @@ TEST_F(FileInfoFiles, Durations) {
       {"ThirdDown", Bytes("{0}{1}a\r\n"), Rate{3000, 1}, "duration: 0:00:00.000 at 3000 fps"},
       {"ManyHours", Bytes("{0}{2147483647}a\r\n"), Rate{25, 1}, "duration: 23860:55:45.880 at 25 fps"},
       {"TheRateLineIsNoSubtitle", Bytes("{1}{1}25\r\n"), std::nullopt, "duration: none"},
+      // Past 64 bits of milliseconds, exact in 128.
+      {"TheSlowestRateThatATermAllows", Bytes("{1}{1}1/2147483647\r\n{2147483647}{2147483647}x\r\n"), std::nullopt,
+       "duration: 1281023892814561:16:49.000 at 1/2147483647 fps"},
+      {"ARateLineWhoseRateCannotBeUsed", Bytes("{1}{1}23.976023976\r\n{0}{100}a\r\n"), std::nullopt,
+       "duration: unknown (no frame rate)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string text = InfoText(Info(c.bytes, c.rate));
     EXPECT_NE(text.find(std::string("\n") + c.duration + "\n"), std::string::npos) << text;
   }
+}
+
+TEST_F(FileInfoFiles, DurationBeyondSixtyFourBitsInJson) {
+  const std::string json = InfoJson(Info(Bytes("{10000000}{10000000}x\r\n"), Rate{1, 1000000000}));
+  EXPECT_NE(json.find("\"duration\":\"2777777777777:46:40.000\",\"duration_ms\":10000000000000000000,"),
+            std::string::npos)
+      << json;
+}
+
+// The bytes after a Ctrl-Z that ends the input are not read, and info says how many.
+TEST_F(FileInfoFiles, ACtrlZThatEndsTheInput) {
+  const FileInfo info = Info("{1}{2}" + std::string(122, 'a') + "\x1A{3}{4}b\r\n");
+  EXPECT_EQ(info.lines, 1);
+  const std::string text = InfoText(info);
+  EXPECT_EQ(text.substr(text.rfind('\n') + 1),
+            "ctrl-z: the input ends at a Ctrl-Z at byte 128; 9 bytes after it are not read");
+  const std::string json = InfoJson(info);
+  EXPECT_EQ(json.substr(json.find(",\"ctrl_z_byte\"")), ",\"ctrl_z_byte\":128,\"bytes_after_ctrl_z\":9}");
+  // At the start of a line too, and also when nothing follows it.
+  const std::string last = InfoText(Info(Bytes("{1}{2}x\r\n\x1A")));
+  EXPECT_EQ(last.substr(last.rfind('\n') + 1), "ctrl-z: the input ends at a Ctrl-Z at byte 9; 0 bytes after it are not read");
 }
 
 }  // namespace

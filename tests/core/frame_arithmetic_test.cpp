@@ -10,6 +10,7 @@
 #include "krel/file_head.h"
 #include "krel/frame_mapping.h"
 #include "krel/frame_rate.h"
+#include "krel/messages.h"
 #include "krel/selection.h"
 
 namespace krel {
@@ -41,15 +42,47 @@ TEST(ParseRate, WholeDecimalRatioAndTheNtscNames) {
   }
 }
 
-TEST(ParseRate, RefusesWhatIsNoRateOrOutOfRange) {
-  for (const char* text : {"", "0", "0.0", "0/5", "5/0", "-25", "+25", " 25", "25 ", "25.", ".5", "2.5.1",
-                           "1e3", "25fps", "1/2/3", "/25", "25/", "1000.5", "1001", "1001/1",
-                           "0.0000000001",         // more fractional digits than a denominator holds
-                           "2147483648/2147483647",  // terms above 32 bits that do not reduce
-                           "99999999999999999999", "23,976", "header"}) {
-    SCOPED_TRACE(text);
-    EXPECT_FALSE(ParseRate(text).has_value());
+// Each refusal with the first rule it breaks, and the reason as the user reads it.
+TEST(ParseRate, RefusesWithTheRealReason) {
+  using P = RateProblem;
+  struct {
+    const char* text;
+    RateProblem problem;
+    const char* reason;  // after "TO-RATE "
+  } const cases[] = {
+      {"", P::NotARate, nullptr},       {"-25", P::NotARate, nullptr},   {"+25", P::NotARate, nullptr},
+      {" 25", P::NotARate, nullptr},    {"25 ", P::NotARate, nullptr},   {"25.", P::NotARate, nullptr},
+      {".5", P::NotARate, nullptr},     {"2.5.1", P::NotARate, nullptr}, {"1e3", P::NotARate, nullptr},
+      {"25fps", P::NotARate, nullptr},  {"1/2/3", P::NotARate, nullptr}, {"/25", P::NotARate, nullptr},
+      {"25/", P::NotARate, nullptr},    {"23,976", P::NotARate, nullptr}, {"header", P::NotARate, nullptr},
+      {"0", P::Zero, "0 is 0, and a rate must be above 0"},
+      {"0.0", P::Zero, "0.0 is 0, and a rate must be above 0"},
+      {"0/5", P::Zero, "0/5 is 0, and a rate must be above 0"},
+      {"5/0", P::DividesByZero, "5/0 divides by 0"},
+      {"1000.5", P::AboveMax, "1000.5 is above 1000 frames a second"},
+      {"1001", P::AboveMax, "1001 is above 1000 frames a second"},
+      {"1001/1", P::AboveMax, "1001/1 is above 1000 frames a second"},
+      {"99999999999999999999", P::AboveMax, "99999999999999999999 is above 1000 frames a second"},
+      {"0.0000000001", P::TooManyDecimals, "0.0000000001 has more than 9 digits after the decimal point"},
+      {"25.0000000000", P::TooManyDecimals, "25.0000000000 has more than 9 digits after the decimal point"},
+      {"10000000000000/1", P::TooManyDigits, "10000000000000/1 has a term of more than 13 digits"},
+      {"999.999999999", P::TermAboveMax,
+       "999.999999999 has a term above 2147483647 in lowest terms, 999999999999/1000000000"},
+      {"23.976023976", P::TermAboveMax,
+       "23.976023976 has a term above 2147483647 in lowest terms, 2997002997/125000000"},
+      {"2147483648/2147483647", P::TermAboveMax, "2147483648/2147483647 has a term above 2147483647 in lowest terms"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const RateReading reading = ReadRate(c.text);
+    EXPECT_FALSE(reading.rate.has_value());
+    EXPECT_EQ(reading.problem, c.problem);
+    EXPECT_EQ(RateReason("TO-RATE", c.text, reading),
+              c.reason ? std::string("TO-RATE ") + c.reason
+                       : "TO-RATE must be a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000");
   }
+  // Leading zeros do not count toward a term's digits.
+  EXPECT_EQ(ParseRate("00000000000000025/1"), (Rate{25, 1}));
 }
 
 TEST(RateText, WholeRatesPlainOthersAsRatios) {
@@ -198,25 +231,30 @@ TEST(FileHead, TheMarkComesOffTheFirstLineOnly) {
   }
 }
 
+// The line is known by its shape, whether or not its rate can be used.
 TEST(FileHead, TheFrameRateLineShapes) {
   struct {
     const char* line;
     const char* text;  // nullptr: not a frame-rate line
-    Rate rate;
+    const char* blanks;
+    RateProblem problem;
   } const cases[] = {
-      {"{1}{1}25", "25", {25, 1}},
-      {"{0}{0}23.976", "23.976", kNtsc24},
-      {"{1}{1}24000/1001", "24000/1001", kNtsc24},
-      {"{1}{1}29.5", "29.5", {59, 2}},
-      {"{1}{1}0", nullptr, {}},
-      {"{1}{1}", nullptr, {}},
-      {"{1}{1}25 fps", nullptr, {}},
-      {"{1}{1} 25", nullptr, {}},
-      {"{2}{2}25", nullptr, {}},
-      {"{01}{1}25", nullptr, {}},
-      {"{1}{0}25", nullptr, {}},
-      {"{1}{1}Hello", nullptr, {}},
-      {"{1}{1}2000", nullptr, {}},
+      {"{1}{1}25", "25", "", RateProblem::None},
+      {"{0}{0}23.976", "23.976", "", RateProblem::None},
+      {"{1}{1}24000/1001", "24000/1001", "", RateProblem::None},
+      {"{1}{1}23.976 \t ", "23.976", " \t ", RateProblem::None},
+      {"{1}{1}23.976023976", "23.976023976", "", RateProblem::TermAboveMax},
+      {"{1}{1}25.0000000000", "25.0000000000", "", RateProblem::TooManyDecimals},
+      {"{1}{1}0", "0", "", RateProblem::Zero},
+      {"{1}{1}2000", "2000", "", RateProblem::AboveMax},
+      {"{1}{1}", nullptr, "", {}},
+      {"{1}{1}  ", nullptr, "", {}},
+      {"{1}{1}25 fps", nullptr, "", {}},
+      {"{1}{1} 25", nullptr, "", {}},
+      {"{2}{2}25", nullptr, "", {}},
+      {"{01}{1}25", nullptr, "", {}},
+      {"{1}{0}25", nullptr, "", {}},
+      {"{1}{1}Hello", nullptr, "", {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -224,8 +262,10 @@ TEST(FileHead, TheFrameRateLineShapes) {
     ASSERT_EQ(rate_line.has_value(), c.text != nullptr);
     if (!rate_line) continue;
     EXPECT_EQ(rate_line->text, c.text);
+    EXPECT_EQ(rate_line->blanks, c.blanks);
     EXPECT_EQ(rate_line->frames, std::string_view(c.line).substr(0, 6));
-    EXPECT_EQ(rate_line->rate, c.rate);
+    EXPECT_EQ(rate_line->rate.problem, c.problem);
+    EXPECT_EQ(rate_line->rate.rate, ParseRate(c.text));
   }
 }
 

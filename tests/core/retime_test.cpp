@@ -127,6 +127,20 @@ TEST_F(RetimeFiles, Shift) {
       {"TheFrameRateLineNeverMoves",
        Bytes("{1}{1}23.976\r\n{1}{1}25\r\n"), Shift(100),
        Bytes("{1}{1}23.976\r\n{101}{101}25\r\n"), std::nullopt, 0, ""},
+      // Its shape makes the line, whether or not its rate can be used.
+      {"ARateOfTooManyDigitsStillMakesTheFrameRateLine",
+       Bytes("{1}{1}23.976023976\r\n{1}{2}x\r\n"), Shift(100),
+       Bytes("{1}{1}23.976023976\r\n{101}{102}x\r\n"), std::nullopt, 0, ""},
+      {"TrailingBlanksStayOnTheFrameRateLine",
+       Bytes("{0}{0}23.976 \t\r\n{1}{2}x\r\n"), Shift(100),
+       Bytes("{0}{0}23.976 \t\r\n{101}{102}x\r\n"), std::nullopt, 0, ""},
+      // A Ctrl-Z at a multiple of 128 bytes ends the input, even inside a line.
+      {"ACtrlZThatHidesBytesIsTold",
+       "{1}{2}" + std::string(122, 'a') + "\x1A{3}{4}b\r\n", Shift(1),
+       "{2}{3}" + std::string(122, 'a') + "\r\n", std::nullopt, 0,
+       "the input ends at a Ctrl-Z at byte 128; 9 bytes after it are not read"},
+      {"ACtrlZAtTheEndHidesNothing",
+       Bytes("{1}{2}x\r\n\x1A"), Shift(1), Bytes("{2}{3}x\r\n"), std::nullopt, 0, ""},
       {"TheMarkStaysInFrontAndIsNoPartOfLineOne",
        Bytes("\xEF\xBB\xBF{1}{2}x\r\n"), Shift(1), Bytes("\xEF\xBB\xBF{2}{3}x\r\n"), std::nullopt, 0, ""},
       {"TheMarkGoesBeforeTheFirstLineWritten",
@@ -150,6 +164,9 @@ TEST_F(RetimeFiles, Shift) {
 }
 
 TEST_F(RetimeFiles, FrameRate) {
+  const std::string kLeftAt24 =
+      "1 lines not selected, written unchanged\r\n"
+      "the frame-rate line still states 24: lines outside the selection stay at that rate";
   const Case cases[] = {
       {"From25To23976WithTheRateLineRewrittenAsTyped",
        Bytes("{1}{1}25\r\n{25}{500}a\r\n{1001}{1502}b\r\n"), Fps(kPal, kNtsc24, "23.976"),
@@ -165,26 +182,48 @@ TEST_F(RetimeFiles, FrameRate) {
        Bytes("{13}{38}a\r\n{1}{1}25\r\n"), std::nullopt, 0, ""},
       {"TheRateLineKeepsItsRateWhenLineOneIsNotSelected",
        Bytes("{1}{1}24\r\n{24}{48}a\r\n{48}{72}b\r\n"), Fps(Rate{24, 1}, kPal, "25", Lines(3, 3)),
-       Bytes("{1}{1}24\r\n{24}{48}a\r\n{50}{75}b\r\n"), std::nullopt, 0, "1 lines not selected, written unchanged"},
+       Bytes("{1}{1}24\r\n{24}{48}a\r\n{50}{75}b\r\n"), std::nullopt, 0,
+       kLeftAt24},
       {"MalformedLines",
        Bytes("{1}{1}25\r\nbad\r\n{25}{50}a\r\n"), Fps(std::nullopt, Rate{50, 1}, "50"),
        Bytes("{1}{1}50\r\n{50}{100}a\r\n"), Bytes("Line 2: bad\r\n"), 1, ""},
+      {"TrailingBlanksStayAfterTheNewRate",
+       Bytes("\xEF\xBB\xBF{1}{1}25  \r\n{25}{50}a\r\n"), Fps(std::nullopt, Rate{50, 1}, "50"),
+       Bytes("\xEF\xBB\xBF{1}{1}50  \r\n{50}{100}a\r\n"), std::nullopt, 0, ""},
+      {"ARateLineWhoseRateCannotBeUsedGetsTheNewRate",
+       Bytes("{1}{1}23.976023976\r\n{24}{48}a\r\n"), Fps(Rate{24, 1}, kPal, "25"),
+       Bytes("{1}{1}25\r\n{25}{50}a\r\n"), std::nullopt, 0, ""},
+      // Lines left at the old rate: the file no longer has one rate to state.
+      {"FramesThatLeaveLinesOutKeepTheRateLine",
+       Bytes("\xEF\xBB\xBF{1}{1}24\r\n{24}{48}a\r\n{480}{500}b\r\n"), Fps(Rate{24, 1}, kPal, "25", Frames(0, 100)),
+       Bytes("\xEF\xBB\xBF{1}{1}24\r\n{25}{50}a\r\n{480}{500}b\r\n"), std::nullopt, 0,
+       kLeftAt24},
+      {"ASelectionOfEveryLineRewritesIt",
+       Bytes("{1}{1}24\r\n{24}{48}a\r\n"), Fps(Rate{24, 1}, kPal, "25", Lines(1, 2)),
+       Bytes("{1}{1}25\r\n{25}{50}a\r\n"), std::nullopt, 0, ""},
   };
   for (const Case& c : cases) Run(c);
 }
 
 TEST_F(RetimeFiles, SyncLandsBothAnchorsExactly) {
+  // new = 2f + 800: fps alone would not give it.
+  const char* const kScaleTwo =
+      "scale 2/1, near the frame rates 24 to 48 and an offset of 800 frames: fps 24 48, then shift 800, converts "
+      "exactly";
   const std::string original = Bytes("{1}{1}25\r\n{100}{150}a\r\n{200}{250}b\r\n{300}{301}c\r\n{0}{7}d\r\n");
   const Case cases[] = {
       {"ScaleTwo", original, Sync({2, 1000}, {4, 1400}),
        Bytes("{1}{1}25\r\n{1000}{1100}a\r\n{1200}{1300}b\r\n{1400}{1402}c\r\n{800}{814}d\r\n"),
-       std::nullopt, 0, "scale 2/1, near the frame rates 24 to 48: fps 24 48 converts exactly"},
+       std::nullopt, 0, kScaleTwo},
       {"AnchorsInEitherOrder", original, Sync({4, 1400}, {2, 1000}),
        Bytes("{1}{1}25\r\n{1000}{1100}a\r\n{1200}{1300}b\r\n{1400}{1402}c\r\n{800}{814}d\r\n"), std::nullopt, 0,
-       "scale 2/1, near the frame rates 24 to 48: fps 24 48 converts exactly"},
+       kScaleTwo},
       {"OneRoundingHalvesUp", Bytes("{0}{1}a\r\n{3}{5}b\r\n{4}{9}c\r\n"), Sync({1, 0}, {3, 2}),
        Bytes("{0}{1}a\r\n{2}{3}b\r\n{2}{5}c\r\n"), std::nullopt, 0,
        "scale 1/2, near the frame rates 48 to 24: fps 48 24 converts exactly"},
+      {"TheFrameRateLineStatesTheFromRate", Bytes("{1}{1}24\r\n{100}{150}a\r\n{300}{301}c\r\n"),
+       Sync({2, 200}, {3, 600}), Bytes("{1}{1}24\r\n{200}{300}a\r\n{600}{602}c\r\n"), std::nullopt, 0,
+       "scale 2/1, near the frame rates 24 to 48: fps 24 48 converts exactly\r\nthe frame-rate line still states 24"},
       {"FarFromEveryPairOfRates", Bytes("{0}{1}a\r\n{3}{5}b\r\n"), Sync({1, 0}, {2, 7}),
        Bytes("{0}{2}a\r\n{7}{12}b\r\n"), std::nullopt, 0, "scale 7/3"},
       {"NearAPairOfRatesItSuggestsFps", Bytes("{0}{1}a\r\n{24000}{24001}b\r\n"), Sync({1, 0}, {2, 25000}),
@@ -192,8 +231,7 @@ TEST_F(RetimeFiles, SyncLandsBothAnchorsExactly) {
        "scale 25/24, near the frame rates 24 to 25: fps 24 25 converts exactly"},
       {"TheAnchorsNeedNotBeSelected", original, Sync({2, 1000}, {4, 1400}, Lines(3, 3)),
        Bytes("{1}{1}25\r\n{100}{150}a\r\n{1200}{1300}b\r\n{300}{301}c\r\n{0}{7}d\r\n"), std::nullopt, 0,
-       "3 lines not selected, written unchanged\r\nscale 2/1, near the frame rates 24 to 48: fps 24 48 converts "
-       "exactly"},
+       std::string("3 lines not selected, written unchanged\r\n") + kScaleTwo},
   };
   for (const Case& c : cases) Run(c);
 }
@@ -228,6 +266,12 @@ TEST_F(RetimeFiles, SyncRefusals) {
                 "line 2 starts later than line 1, but frame 400 is not later than 500");
   ExpectRefused("NoRateLine", Bytes("{10}{20}a\r\n"), Fps(std::nullopt, kPal, "25"), "the file has no frame-rate line");
   ExpectRefused("NoRateLineInAnEmptyFile", "", Fps(std::nullopt, kPal, "25"), "the file has no frame-rate line");
+  ExpectRefused("ARateLineWhoseRateCannotBeUsed", Bytes("{1}{1}23.976023976\r\n{10}{20}a\r\n"),
+                Fps(std::nullopt, kPal, "25"),
+                "the frame-rate line's rate 23.976023976 has a term above 2147483647 in lowest terms, "
+                "2997002997/125000000");
+  ExpectRefused("AnAnchorOnARateLineOfTooManyDigits", Bytes("{1}{1}25.0000000000\r\n{10}{20}a\r\n"),
+                Sync({1, 5}, {2, 9}), "line 1 is the frame-rate line");
 }
 
 TEST_F(RetimeFiles, RefusalsOfGenerateAndItsFailures) {

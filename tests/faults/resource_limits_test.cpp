@@ -22,6 +22,7 @@
 #include "krel/integrity.h"
 #include "krel/line_reader.h"
 #include "krel/platform.h"
+#include "sanitizers.h"
 #include "temp_dir.h"
 
 namespace krel {
@@ -147,15 +148,6 @@ TEST(FullFileSystem, NewFileThatFitsOnceIsSaved) {
   EXPECT_TRUE(test::ReadFile(new_path) == o.shifted);
 }
 
-// AddressSanitizer's shadow memory alone passes any address-space limit.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-
 // Runs a command in a child whose address space may not pass 1 GiB.
 std::string WithAddressSpaceLimit(const std::function<Outcome()>& command) {
   return test::InChild([&] {
@@ -169,7 +161,7 @@ std::string WithAddressSpaceLimit(const std::function<Outcome()>& command) {
 // a Ctrl-Z ends at once needs none, and a line too long for the memory there
 // is ends in the out-of-memory failure with nothing written.
 TEST(AddressSpaceLimit, MemoryFollowsTheContentNotTheSize) {
-  if (kAddressSanitizer) GTEST_SKIP() << "under AddressSanitizer";
+  if (test::kAddressSanitizer) GTEST_SKIP() << "under AddressSanitizer";
   test::TempDir dir;
   const std::string stopped = dir.Write("stopped.sub", "\x1A");
   fs::resize_file(stopped, std::uintmax_t{64} << 30);
@@ -188,7 +180,7 @@ TEST(AddressSpaceLimit, MemoryFollowsTheContentNotTheSize) {
 // A reader whose buffers cannot be had lets its file go: a save of the same
 // path, which a reader's file refuses, then goes through.
 TEST(AddressSpaceLimit, ReaderWithoutMemoryForItsBuffersReleasesTheFile) {
-  if (kAddressSanitizer) GTEST_SKIP() << "under AddressSanitizer";
+  if (test::kAddressSanitizer) GTEST_SKIP() << "under AddressSanitizer";
   test::TempDir dir;
   const std::string path = dir.Write("film.sub", "{1}{2}a\r\n");
   EXPECT_EQ(WithAddressSpaceLimit([&] {

@@ -4,6 +4,7 @@
 // (krel_test_memory_folder). Code written against it runs on either.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -28,6 +29,12 @@ class BackendFolder {
   std::map<std::string, std::string> Files() const;
   // Removes everything inside, for a folder used again.
   void Clear() const;
+
+  // What the core reads as standard input from now on: a file outside the
+  // folder on disk, a stream in memory.
+  void PutStandardInput(std::string_view bytes) const;
+  // Runs command and gives what the core wrote to standard output meanwhile.
+  std::string CaptureStandardOutput(const std::function<void()>& command) const;
 
  private:
   struct Place;

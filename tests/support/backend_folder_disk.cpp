@@ -1,5 +1,11 @@
-// Backend folders on disk: temporary folders.
+// Backend folders on disk: temporary folders, and the standard streams as
+// files of a temporary folder beside them.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <stdexcept>
 
 #include "backend_folder.h"
 #include "bytes.h"
@@ -9,10 +15,17 @@ namespace krel::test {
 
 struct BackendFolder::Place {
   TempDir dir;
+  TempDir streams;
+  // Standard output's file, one for the folder's life: the core remembers
+  // its identity as a file that no save may empty.
+  int output = -1;
 };
 
 BackendFolder::BackendFolder() : place_(std::make_unique<Place>()) {}
-BackendFolder::~BackendFolder() = default;
+
+BackendFolder::~BackendFolder() {
+  if (place_->output >= 0) close(place_->output);
+}
 
 std::string BackendFolder::Path(std::string_view name) const { return place_->dir.Path(name); }
 
@@ -33,5 +46,30 @@ std::map<std::string, std::string> BackendFolder::Files() const {
 }
 
 void BackendFolder::Clear() const { place_->dir.Clear(); }
+
+void BackendFolder::PutStandardInput(std::string_view bytes) const {
+  const std::string path = place_->streams.Write("input", bytes);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 || dup2(fd, STDIN_FILENO) < 0) throw std::runtime_error("cannot make " + path + " standard input");
+  close(fd);
+}
+
+std::string BackendFolder::CaptureStandardOutput(const std::function<void()>& command) const {
+  if (place_->output < 0) place_->output = open(place_->streams.Path("output").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  if (place_->output < 0 || saved < 0 || ftruncate(place_->output, 0) != 0 || lseek(place_->output, 0, SEEK_SET) != 0 ||
+      dup2(place_->output, STDOUT_FILENO) < 0)
+    throw std::runtime_error("cannot capture standard output");
+  struct Restore {
+    int saved;
+    ~Restore() {
+      dup2(saved, STDOUT_FILENO);
+      close(saved);
+    }
+  } restore{saved};
+  command();
+  return ReadFile(place_->streams.Path("output"));
+}
 
 }  // namespace krel::test

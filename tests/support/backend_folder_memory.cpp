@@ -39,4 +39,12 @@ void BackendFolder::Clear() const {
   memfs::MakeFolder(place_->path);
 }
 
+void BackendFolder::PutStandardInput(std::string_view bytes) const { memfs::PutStandardInput(bytes); }
+
+std::string BackendFolder::CaptureStandardOutput(const std::function<void()>& command) const {
+  const std::size_t before = memfs::GetStandardOutput().size();
+  command();
+  return memfs::GetStandardOutput().substr(before);
+}
+
 }  // namespace krel::test

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "krel/messages.h"
 
@@ -20,6 +21,8 @@ class EFailure : public std::runtime_error {
 class EInOutError : public EFailure {
  public:
   explicit EInOutError(int code);
+  // The same failure of a standard stream, which the text names (StreamErrorMessage).
+  EInOutError(int code, std::string_view stream);
   int code() const noexcept { return code_; }
 
  private:

@@ -15,12 +15,15 @@ inline constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 // the line has none.
 std::string_view TakeUtf8Mark(std::string_view& first_line) noexcept;
 
-// A first line (after a mark) of the shape {1}{1}R or {0}{0}R, where R is a
-// rate as ParseRate takes it.
+// A first line (after a mark) of the shape {1}{1}R or {0}{0}R, where R has
+// the shape of a rate (a number, a decimal or a ratio) and may be followed by
+// blanks. It is the frame-rate line whether or not R can be used: a rate of
+// too many digits states the file's rate all the same.
 struct FrameRateLine {
   std::string_view frames;  // "{1}{1}" or "{0}{0}", as it stands
   std::string_view text;    // R as it stands
-  Rate rate;
+  std::string_view blanks;  // the spaces and tabs after R, kept as they are
+  RateReading rate;
 };
 std::optional<FrameRateLine> ReadFrameRateLine(std::string_view line);
 

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "krel/frame_mapping.h"
 #include "krel/frame_rate.h"
+#include "krel/line_reader.h"
+#include "krel/outcome.h"
 
 namespace krel {
 
@@ -16,20 +19,26 @@ struct FileInfo {
   std::int64_t malformed = 0;  // lines that break the line rule
   bool utf8_mark = false;
   std::optional<std::string> frame_rate_line;  // its rate as it stands
-  std::optional<Rate> rate;                    // --fps, else the frame-rate line's
+  std::optional<Rate> rate;                    // --fps, else the frame-rate line's when it can be used
   std::optional<std::int32_t> first_start, last_start;  // of the first and last subtitle lines, in file order
   std::optional<std::int32_t> last_frame;  // the highest start or end frame of any subtitle line
   std::int64_t overlaps = 0;      // lines that start before the previous subtitle line ends
   std::int64_t out_of_order = 0;  // lines that start before the previous subtitle line starts
   std::int64_t longest_line = 0;  // its number, 0 for a file without lines; the first of equals
   std::int64_t longest_bytes = 0;
+  std::optional<LineReader::CtrlZEnd> ctrl_z;  // the Ctrl-Z that ended the input, if one did
 
-  // The time of last_frame at rate, in milliseconds rounded half up.
-  std::optional<std::int64_t> DurationMs() const noexcept;
+  // The time of last_frame at rate, in milliseconds rounded half up: exact
+  // for every frame and rate, up to about 4.6 * 10^21.
+  std::optional<WideInt> DurationMs() const noexcept;
 };
 
 // Reads the file ("-": standard input); rate is --fps, or nothing to use the
 // frame-rate line's. Throws the file failures.
 FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate);
+
+// The command: the report of ReadFileInfo as InfoText, or as InfoJson when
+// json is set. Refused when the path is empty; throws the file failures.
+Outcome DescribeFile(const std::string& path, std::optional<Rate> rate, bool json);
 
 }  // namespace krel

@@ -47,9 +47,13 @@ class LineList {
   // The text that saving writes, every line followed by CR LF, for a list
   // that holds all of it in memory (one made without a folder).
   std::string_view Text() const noexcept { return {memory_.data, size_}; }
+  // Copies up to size bytes of that text from offset, from the scratch file
+  // or from memory; how many it copied, 0 at the end or when the scratch
+  // file cannot be read.
+  std::size_t ReadText(std::uint64_t offset, char* buffer, std::size_t size) const noexcept;
 
  private:
-  friend void SaveLineList(const LineList& list, const std::string& path);
+  friend bool WriteLineList(const LineList& list, sys::Handle file, std::string_view head);
   void Room(std::size_t bytes);
   void Grow(std::size_t bytes);
   void Spill();
@@ -64,11 +68,16 @@ class LineList {
   std::uint64_t spilled_ = 0;  // text in the scratch file, before memory_'s
 };
 
-// Creates the file at path, or empties it, and writes the list's text to it.
-// The text of a scratch file is dropped as it is copied, so that the disk
-// never holds it twice: a list that spilled is saved once.
-// Throws EFCreateError (nothing on disk changed) or EWriteError (the file
-// keeps whatever part of the text the system stored).
-void SaveLineList(const LineList& list, const std::string& path);
+// Writes head, then the list's text, to a file open for saving (such as
+// standard output); false when the system stored less. The text of a scratch
+// file is dropped as it is copied, so that the disk never holds it twice: a
+// list that spilled is written once.
+bool WriteLineList(const LineList& list, sys::Handle file, std::string_view head = {});
+
+// Creates the file at path, or empties it, and writes head and the list's
+// text to it as WriteLineList does. Throws EFCreateError (nothing on disk
+// changed) or EWriteError (the file keeps whatever part of the text the
+// system stored).
+void SaveLineList(const LineList& list, const std::string& path, std::string_view head = {});
 
 }  // namespace krel

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,8 +28,10 @@ class LineReader {
 
   // Opens the file; throws EInOutError when it cannot be opened for reading.
   explicit LineReader(const std::string& path, std::size_t block_size = kDefaultBlockSize);
-  // Reads a file that is already open, such as standard input, and takes it over.
-  LineReader(sys::Handle file, std::size_t block_size);
+  // Reads a file that is already open, such as standard input, and takes it
+  // over. A failed read then names the file as stream_name when one is given
+  // (a text that outlives the reader, such as "standard input").
+  LineReader(sys::Handle file, std::size_t block_size, std::string_view stream_name = {});
   LineReader(const LineReader&) = delete;
   LineReader& operator=(const LineReader&) = delete;
 
@@ -48,6 +51,20 @@ class LineReader {
 
   // The size of the file when it was opened, for sizing what is built from it.
   std::uint64_t FileSize() const noexcept { return file_size_; }
+
+  // Whether a second reader of the same path would read the same bytes again:
+  // false for a pipe, FIFO, socket or device, whose bytes come once.
+  bool IsRegularFile() const noexcept { return sys::IsRegularFile(file_.handle()); }
+
+  // Once AtEnd() is true: where a Ctrl-Z ended the input, as the count of
+  // bytes read before it, and how many bytes follow it unread; nothing when
+  // the file itself ended. A stream is read to its end to count them, which
+  // ends the view of the last line. Throws EInOutError when a read fails.
+  struct CtrlZEnd {
+    std::uint64_t at = 0;
+    std::uint64_t after = 0;
+  };
+  std::optional<CtrlZEnd> EndedAtCtrlZ();
 
  private:
   // The open file, released on every way out of the reader, a constructor
@@ -69,6 +86,7 @@ class LineReader {
   bool AtEndOfBlock();
   std::string_view ReadLineAcrossBlocks();
   bool Fill();  // reads and scans one more block; false when the input has ended
+  std::size_t Read(char* into, std::size_t size);  // names the stream in a failure
   void MakeRoom();
 
   // The line from begin_ to the LF at index lf, without a CR before the LF.
@@ -97,6 +115,8 @@ class LineReader {
   std::size_t line_ends_ = 0;
   bool at_line_start_ = true;  // no byte has been read since the last line end
   bool input_ended_ = false;   // at the end of the file, or a Ctrl-Z ended the input
+  std::optional<std::uint64_t> ctrl_z_;  // the Ctrl-Z that ended it, as a count of bytes before it
+  std::string_view stream_name_;
 };
 
 }  // namespace krel

@@ -14,11 +14,16 @@ struct Alignment;
 struct Rate;
 enum class OriginalRateSource;
 enum class SubtitleKind;
+struct RateReading;
 
 // Failures.
 // "File not found", "Invalid filename", "Too many open files",
 // "File access denied", or "I/O error %d" for every other code.
 std::string InOutErrorMessage(int code);
+// The same text for a standard stream: "%s on %s", such as "I/O error 6 on
+// standard input" for a closed one.
+std::string StreamErrorMessage(int code, std::string_view stream);
+inline constexpr const char* kStandardInputName = "standard input";
 // "Cannot create file %s", with the path as given.
 std::string CreateErrorMessage(std::string_view path);
 // The system stored fewer bytes than the text held.
@@ -43,8 +48,9 @@ std::string GeneratedMessage(std::string_view new_path, std::int64_t errors,
                              std::string_view report_path);
 
 // The timing commands (shift, fps, sync, info).
-// How the message names "-" as the new path.
-inline constexpr std::string_view kStandardOutputName = "standard output";
+// How the message names "-" as the new path, and how "Cannot create file"
+// names standard output.
+inline constexpr const char* kStandardOutputName = "standard output";
 // What a timing command counts beside generate's message.
 struct RetimeCounts {
   std::int64_t unselected = 0;    // well-formed lines outside the selection
@@ -58,8 +64,31 @@ struct RetimeCounts {
 std::string RetimedMessage(std::string_view new_name, std::int64_t errors, std::string_view report_path,
                            const RetimeCounts& counts, std::string_view note);
 // "scale %s" with the ratio, and when two common rates are in nearly that
-// ratio ", near the frame rates %s to %s: fps %s %s converts exactly".
-std::string SyncScaleNote(std::string_view ratio, const char* from_rate, const char* to_rate);
+// ratio ", near the frame rates %s to %s: fps %s %s converts exactly"; with
+// an offset that is not 0 the rates and the offset together:
+// ", near the frame rates %s to %s and an offset of %d frames: fps %s %s,
+// then shift %d, converts exactly".
+std::string SyncScaleNote(std::string_view ratio, const char* from_rate, const char* to_rate,
+                          std::int64_t offset);
+// "the frame-rate line still states %s", and for a selection that leaves
+// subtitle lines out ": lines outside the selection stay at that rate".
+std::string RateLineKeptNote(std::string_view rate, bool selection);
+// "the input ends at a Ctrl-Z at byte %d; %d bytes after it are not read",
+// with the count of the bytes before it.
+std::string CtrlZNote(std::uint64_t at, std::uint64_t after);
+
+// Why a rate cannot be used, with what it is (such as "TO-RATE" or
+// kRateLineRate) and the rate as typed:
+//   "%s must be a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000"
+//   "%s %s has more than 9 digits after the decimal point"
+//   "%s %s has a term of more than 13 digits"
+//   "%s %s divides by 0"
+//   "%s %s is 0, and a rate must be above 0"
+//   "%s %s is above 1000 frames a second"
+//   "%s %s has a term above 2147483647 in lowest terms, %d/%d" (without the
+//   fraction when it is the rate as typed)
+std::string RateReason(std::string_view what, std::string_view text, const RateReading& reading);
+inline constexpr const char* kRateLineRate = "the frame-rate line's rate";
 
 // The reasons of a refused timing command.
 // "line %d would start at frame %s" or "line %d would end at frame %s".
@@ -115,13 +144,15 @@ std::string TooManyCuesReason(std::int64_t limit, std::int64_t line);
 //   overlaps: %d
 //   out of order: %d
 //   longest line: line %d, %d bytes | none
+//   ctrl-z: CtrlZNote | none
 std::string InfoText(const FileInfo& info);
 // The same as one JSON object on one line, its keys in this order:
 // lines, malformed_lines, frame_rate_line (string or null), utf8_mark (bool),
 // first_start_frame, last_start_frame, last_frame (number or null),
 // frame_rate (string such as "24000/1001", or null), duration (string
 // "h:mm:ss.mmm", or null), duration_ms (number or null), overlaps,
-// out_of_order, longest_line (number or null), longest_line_bytes.
+// out_of_order, longest_line (number or null), longest_line_bytes,
+// ctrl_z_byte and bytes_after_ctrl_z (numbers or null).
 std::string InfoJson(const FileInfo& info);
 
 // The align command.

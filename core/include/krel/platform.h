@@ -19,6 +19,10 @@ Handle OpenForReading(const std::string& path);
 // The size of an open file in bytes; 0 when the system cannot tell.
 std::uint64_t FileSize(Handle file) noexcept;
 
+// True for a regular file, which a second open reads again from its start;
+// false for a pipe, FIFO, socket, terminal or other device, whose bytes come once.
+bool IsRegularFile(Handle file) noexcept;
+
 // Reads up to size bytes; 0 only at the end of the file. Throws EInOutError.
 std::size_t Read(Handle file, char* buffer, std::size_t size);
 
@@ -58,10 +62,15 @@ void CloseScratch(Handle scratch) noexcept;
 
 // Standard input, for the commands that read "-": a handle of its own, read
 // with Read and released with CloseReader, which leaves the process's
-// standard input open. Throws EInOutError.
+// standard input open. Until then it counts as a file being read, so that
+// no save empties the file it is. Throws EInOutError.
 Handle StandardInput();
-// Standard output, for the commands that write "-": written with Write, never closed.
-Handle StandardOutput() noexcept;
+// Standard output, for the commands that write "-": written with Write, never
+// closed. Throws EFCreateError naming standard output when it is closed, or
+// is a file being read (the original, or standard input), or a handle of
+// this process that took the number of a standard output closed before it
+// started. From then on a save never empties the file it is.
+Handle StandardOutput();
 
 // The index of the last path delimiter of path, or npos when it has none.
 std::size_t LastPathDelimiter(std::string_view path) noexcept;

@@ -33,6 +33,11 @@ std::uint64_t FileSize(Handle file) noexcept {
   return open ? open->entry->bytes.size() : 0;
 }
 
+bool IsRegularFile(Handle file) noexcept {
+  const memfs::detail::OpenFile* open = TheTable().Get(file);
+  return open && !open->entry->stream;
+}
+
 std::size_t Read(Handle file, char* buffer, std::size_t size) {
   if (FaultInjector* faults = CurrentFaultInjector())
     if (int code = faults->OnRead(file, size)) throw EInOutError(code);
@@ -93,10 +98,15 @@ void CloseSaved(Handle file) noexcept {
 Handle StandardInput() {
   auto entry = std::make_shared<memfs::detail::Entry>();
   entry->bytes = TheTable().standard_input();
+  entry->stream = true;
   return TheTable().Open(std::move(entry), false);
 }
 
-Handle StandardOutput() noexcept { return TheTable().StandardOutput(); }
+Handle StandardOutput() {
+  const Handle out = TheTable().StandardOutput();
+  if (out == -1) throw EFCreateError(kStandardOutputName);
+  return out;
+}
 
 std::size_t LastPathDelimiter(std::string_view path) noexcept { return path.rfind('/'); }
 

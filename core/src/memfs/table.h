@@ -18,6 +18,7 @@ struct Entry {
   std::string bytes;
   int readers = 0;      // open for reading
   bool saving = false;  // open for saving, which shares with nobody
+  bool stream = false;  // standard input: its bytes come once
 };
 
 struct OpenFile {

@@ -199,6 +199,11 @@ std::uint64_t FileSize(Handle file) noexcept {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
+bool IsRegularFile(Handle file) noexcept {
+  struct stat st {};
+  return fstat(Fd(file), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::size_t Read(Handle file, char* buffer, std::size_t size) {
   if (FaultInjector* faults = CurrentFaultInjector())
     if (int code = faults->OnRead(file, size)) throw EInOutError(code);
@@ -259,12 +264,30 @@ void CloseSaved(Handle file) noexcept {
 }
 
 Handle StandardInput() {
-  int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  // Above the three standard numbers, so that a standard output closed
+  // before the start stays closed rather than becoming this copy.
+  int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
   if (fd < 0) throw EInOutError(SystemErrorCode(errno));
+  struct stat st {};
+  try {
+    if (fstat(fd, &st) == 0) RememberReader(fd, st);
+  } catch (...) {
+    close(fd);
+    throw;
+  }
   return fd;
 }
 
-Handle StandardOutput() noexcept { return STDOUT_FILENO; }
+Handle StandardOutput() {
+  struct stat st {};
+  // A number that a reader of this process holds was closed at the start
+  // and taken by that reader's open. Only a regular file is compared by
+  // identity: a terminal or a pipe loses nothing when read and written at once.
+  if (fstat(STDOUT_FILENO, &st) != 0 || IsReadHere(STDOUT_FILENO, st, S_ISREG(st.st_mode)))
+    throw EFCreateError(kStandardOutputName);
+  if (S_ISREG(st.st_mode)) RememberStandardOutput(st);
+  return STDOUT_FILENO;
+}
 
 std::size_t LastPathDelimiter(std::string_view path) noexcept { return path.rfind('/'); }
 

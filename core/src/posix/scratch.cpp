@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/sendfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -112,7 +113,11 @@ std::uint64_t CopyScratchToSaved(Handle scratch, std::uint64_t size, Handle save
   constexpr std::size_t kPiece = std::size_t{8} << 20;
   constexpr std::size_t kBuffer = std::size_t{1} << 20;
   std::unique_ptr<char[]> buffer;
-  Way way = Way::CopyFileRange;
+  // Into a pipe or a socket the system's copy lends the pages themselves,
+  // which the hole punched next would take back before the reader has them:
+  // what is no regular file gets the bytes copied.
+  struct stat st {};
+  Way way = fstat(Fd(saved), &st) == 0 && S_ISREG(st.st_mode) ? Way::CopyFileRange : Way::ReadWrite;
   off_t offset = 0;
   FaultInjector* faults = CurrentFaultInjector();
   while (static_cast<std::uint64_t>(offset) < size) {

@@ -36,6 +36,8 @@ std::uint64_t FileSize(Handle file) noexcept {
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+bool IsRegularFile(Handle file) noexcept { return GetFileType(Win(file)) == FILE_TYPE_DISK; }
+
 std::size_t Read(Handle file, char* buffer, std::size_t size) {
   if (FaultInjector* faults = CurrentFaultInjector())
     if (int code = faults->OnRead(file, size)) throw EInOutError(code);
@@ -91,7 +93,11 @@ Handle StandardInput() {
   return Ours(own);
 }
 
-Handle StandardOutput() noexcept { return Ours(GetStdHandle(STD_OUTPUT_HANDLE)); }
+Handle StandardOutput() {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE) throw EFCreateError(kStandardOutputName);
+  return Ours(out);
+}
 
 std::size_t LastPathDelimiter(std::string_view path) noexcept {
   // Scan from the start: only then is it known which bytes are the second
