@@ -75,6 +75,24 @@ std::string SameStartAnchorReason(std::int64_t first, std::int64_t second, std::
 std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_line, std::int64_t later_frame,
                                 std::int64_t earlier_frame);
 
+// The failures of reading a film's sound (krel_media's MediaError), each
+// naming the file by its path as given.
+// "%s cannot be read as media: %s", with FFmpeg's reason.
+std::string MediaUnreadableMessage(std::string_view path, std::string_view reason);
+// "%s is empty"
+std::string MediaEmptyMessage(std::string_view path);
+// "%s has no audio stream"
+std::string NoAudioStreamMessage(std::string_view path);
+// "%s has no audio stream %d: its %d audio streams count from 0"
+// ("its one audio stream is 0" for one).
+std::string MissingAudioTrackMessage(std::string_view path, std::int64_t track, std::int64_t tracks);
+// "%s has audio in a format that cannot be decoded: %s", with the codec's name.
+std::string AudioCodecMessage(std::string_view path, std::string_view codec);
+// "the audio of %s cannot be decoded: %s", with FFmpeg's reason.
+std::string AudioUndecodableMessage(std::string_view path, std::string_view reason);
+// "the audio of %s holds no sound"
+std::string NoSoundMessage(std::string_view path);
+
 // The report of info, lines separated by LF:
 //   lines: %d
 //   malformed lines: %d
