@@ -17,10 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "dip_gate.h"
 #include "media_file.h"
 #include "sound_decoder.h"
 #include "speech_finder.h"
+#include "speech_gate.h"
 #include "speech_spans.h"
 #include "voice_detector.h"
 #include "windows.h"
@@ -38,7 +38,7 @@ constexpr std::int64_t kSlack = 10;
 
 struct Film {
   std::string path;
-  std::vector<float> levels;
+  std::vector<WindowMeasure> measures;
   std::vector<std::array<bool, kLikelihoods>> verdicts;
   std::vector<Kind> kinds;           // what each window holds in truth
   std::vector<std::int64_t> starts;  // where each sentence starts, in windows
@@ -50,13 +50,13 @@ struct Recorder {
                                                     VoiceDetector(Likelihood::kModerate), VoiceDetector(Likelihood::kHigh)};
   Film& film;
   void Window(const std::int16_t* samples) {
-    film.levels.push_back(LevelDb(samples, kWindowSamples));
+    film.measures.push_back(Measure(samples, kWindowSamples));
     std::array<bool, kLikelihoods> verdict{};
     for (std::size_t i = 0; i < kLikelihoods; ++i) verdict[i] = detectors[i].IsSpeech(samples);
     film.verdicts.push_back(verdict);
   }
   void Lost(std::int64_t count) {
-    film.levels.insert(film.levels.end(), static_cast<std::size_t>(count), 0.0f);
+    film.measures.insert(film.measures.end(), static_cast<std::size_t>(count), WindowMeasure{});
     film.verdicts.insert(film.verdicts.end(), static_cast<std::size_t>(count), {});
   }
 };
@@ -85,7 +85,7 @@ Film Load(const std::string& path) {
   SoundBlock block;
   block.samples.reserve(4096);
   while (decoder.Next(block)) windows.Take(block);
-  film.kinds.assign(film.levels.size(), kQuiet);
+  film.kinds.assign(film.measures.size(), kQuiet);
   std::filesystem::path p(path);
   std::string name = p.filename().string();
   std::filesystem::path base = p.parent_path() / name.substr(0, name.find('.'));
@@ -110,13 +110,13 @@ struct Score {
   }
 };
 
-std::vector<bool> Gated(const Film& film, int likelihood, Dips dips) {
+std::vector<bool> Gated(const Film& film, int likelihood, Gate settings) {
   std::vector<bool> out;
-  out.reserve(film.levels.size());
-  DipGate gate(dips);
+  out.reserve(film.measures.size());
+  SpeechGate gate(settings);
   bool speech = false;
-  for (std::size_t w = 0; w < film.levels.size(); ++w)
-    if (gate.Push(film.levels[w], film.verdicts[w][static_cast<std::size_t>(likelihood)], &speech)) out.push_back(speech);
+  for (std::size_t w = 0; w < film.measures.size(); ++w)
+    if (gate.Push(film.measures[w], film.verdicts[w][static_cast<std::size_t>(likelihood)], &speech)) out.push_back(speech);
   while (gate.Drain(&speech)) out.push_back(speech);
   return out;
 }
@@ -153,17 +153,17 @@ void Add(Score& score, const Film& film, const std::vector<bool>& gated, Smoothi
 
 struct Row {
   int likelihood;
-  Dips dips;
+  Gate gate;
   Smoothing smoothing;
   Score all;        // every film
   Score no_speech;  // the films without speech
 };
 
 void Print(const Row& row) {
-  std::printf("likelihood %d  dips %2d windows %4.1f dB %4.2f  run %2lld gap %2lld span %2lld  | "
+  std::printf("likelihood %d  gate %2d windows %4.1f dB %4.2f bright %4.2f  run %2lld gap %2lld span %2lld  | "
               "speech found %5.1f %%  found is speech %5.1f %%  starts within 100 ms %5.1f %%  | "
               "taken for speech: music %5.2f %%  effects %5.2f %%  quiet %5.2f %%  films without speech %5.2f %%\n",
-              row.likelihood, row.dips.reach, row.dips.depth_db, row.dips.fraction,
+              row.likelihood, row.gate.reach, row.gate.depth_db, row.gate.fraction, row.gate.min_brightness,
               static_cast<long long>(row.smoothing.min_run), static_cast<long long>(row.smoothing.max_gap),
               static_cast<long long>(row.smoothing.min_span), 100 * row.all.Recall(), 100 * row.all.Precision(),
               100.0 * static_cast<double>(row.all.started) / static_cast<double>(std::max<std::int64_t>(row.all.sentences, 1)),
@@ -191,10 +191,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
 
-  std::vector<Dips> gates{{50, 15, 0}};
+  std::vector<Gate> gates{{50, 10, 0, 0}};
   for (int reach : {30, 50})
-    for (double depth : {10.0, 15.0, 20.0})
-      for (double fraction : {0.1, 0.15, 0.2, 0.3}) gates.push_back({reach, depth, fraction});
+    for (double depth : {6.0, 10.0, 15.0})
+      for (double fraction : {0.0, 0.1, 0.15, 0.2, 0.3})
+        for (double brightness : {0.0, 0.01, 0.02, 0.04}) gates.push_back({reach, depth, fraction, brightness});
   std::vector<Smoothing> smoothings;
   for (std::int64_t run : {1, 3, 5})
     for (std::int64_t gap : {10, 20, 30, 50})
@@ -202,11 +203,11 @@ int main(int argc, char** argv) {
 
   std::vector<Row> rows;
   for (int likelihood = 0; likelihood < kLikelihoods; ++likelihood)
-    for (const Dips& dips : gates) {
+    for (const Gate& gate : gates) {
       std::vector<std::vector<bool>> gated;
-      for (const Film& film : films) gated.push_back(Gated(film, likelihood, dips));
+      for (const Film& film : films) gated.push_back(Gated(film, likelihood, gate));
       for (const Smoothing& smoothing : smoothings) {
-        Row row{likelihood, dips, smoothing, {}, {}};
+        Row row{likelihood, gate, smoothing, {}, {}};
         for (std::size_t f = 0; f < films.size(); ++f) {
           Add(row.all, films[f], gated[f], smoothing);
           if (films[f].starts.empty()) Add(row.no_speech, films[f], gated[f], smoothing);
@@ -221,39 +222,40 @@ int main(int argc, char** argv) {
   std::sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) { return worth(a) > worth(b); });
   std::printf("\nThe best 25 settings:\n");
   for (std::size_t i = 0; i < rows.size() && i < 25; ++i) Print(rows[i]);
-  std::printf("\nThe best without the dip gate, for each likelihood:\n");
+  std::printf("\nThe best without the gate, for each likelihood:\n");
   for (int likelihood = 0; likelihood < kLikelihoods; ++likelihood)
     for (const Row& row : rows)
-      if (row.likelihood == likelihood && row.dips.fraction == 0) {
+      if (row.likelihood == likelihood && row.gate.fraction == 0 && row.gate.min_brightness == 0) {
         Print(row);
         break;
       }
   // ReadSpeech's settings, and each of them changed alone.
   const FinderSettings used = DefaultFinderSettings();
-  auto same_dips = [](const Dips& a, const Dips& b) {
-    return a.reach == b.reach && a.depth_db == b.depth_db && a.fraction == b.fraction;
+  auto same_gate = [](const Gate& a, const Gate& b) {
+    return a.reach == b.reach && a.depth_db == b.depth_db && a.fraction == b.fraction &&
+           a.min_brightness == b.min_brightness;
   };
   auto same_smoothing = [](const Smoothing& a, const Smoothing& b) {
     return a.min_run == b.min_run && a.max_gap == b.max_gap && a.min_span == b.min_span;
   };
   std::printf("\nReadSpeech's settings:\n");
   for (const Row& row : rows)
-    if (row.likelihood == static_cast<int>(used.likelihood) && same_dips(row.dips, used.dips) &&
+    if (row.likelihood == static_cast<int>(used.likelihood) && same_gate(row.gate, used.gate) &&
         same_smoothing(row.smoothing, used.smoothing))
       Print(row);
   std::printf("\nWith another likelihood:\n");
   for (const Row& row : rows)
-    if (row.likelihood != static_cast<int>(used.likelihood) && same_dips(row.dips, used.dips) &&
+    if (row.likelihood != static_cast<int>(used.likelihood) && same_gate(row.gate, used.gate) &&
         same_smoothing(row.smoothing, used.smoothing))
       Print(row);
-  std::printf("\nWith another dip gate:\n");
+  std::printf("\nWith another gate:\n");
   for (const Row& row : rows)
-    if (row.likelihood == static_cast<int>(used.likelihood) && !same_dips(row.dips, used.dips) &&
+    if (row.likelihood == static_cast<int>(used.likelihood) && !same_gate(row.gate, used.gate) &&
         same_smoothing(row.smoothing, used.smoothing))
       Print(row);
   std::printf("\nWith another smoothing:\n");
   for (const Row& row : rows)
-    if (row.likelihood == static_cast<int>(used.likelihood) && same_dips(row.dips, used.dips) &&
+    if (row.likelihood == static_cast<int>(used.likelihood) && same_gate(row.gate, used.gate) &&
         !same_smoothing(row.smoothing, used.smoothing))
       Print(row);
   return 0;

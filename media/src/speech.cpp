@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "dip_gate.h"
+#include "speech_gate.h"
 
 #include "block_queue.h"
 #include "krel/media/speech.h"
@@ -22,21 +22,21 @@ namespace {
 constexpr std::size_t kBlockSamples = 4096;
 constexpr std::size_t kBlocks = 16;
 
-// The detector's side: each window judged, gated by its dips, and smoothed.
+// The detector's side: each window judged, gated, and smoothed.
 class Judge {
  public:
   explicit Judge(const FinderSettings& settings)
-      : detector_(settings.likelihood), gate_(settings.dips), spans_(settings.smoothing),
-        gate_span_(2 * std::int64_t{settings.dips.reach} + 1) {}
+      : detector_(settings.likelihood), gate_(settings.gate), spans_(settings.smoothing),
+        gate_span_(2 * std::int64_t{settings.gate.reach} + 1) {}
 
   void Window(const std::int16_t* samples) {
-    Gate(LevelDb(samples, kWindowSamples), detector_.IsSpeech(samples));
+    Pass(Measure(samples, kWindowSamples), detector_.IsSpeech(samples));
   }
   // Lost windows are silence: once the gate is full of it, the rest needs
   // no looking at.
   void Lost(std::int64_t count) {
     std::int64_t through = std::min(count, gate_span_);
-    for (std::int64_t i = 0; i < through; ++i) Gate(0, false);
+    for (std::int64_t i = 0; i < through; ++i) Pass({}, false);
     spans_.Skip(count - through);
   }
   // The spans, in windows.
@@ -46,12 +46,12 @@ class Judge {
   }
 
  private:
-  void Gate(float level_db, bool verdict) {
-    if (bool speech; gate_.Push(level_db, verdict, &speech)) spans_.Add(speech);
+  void Pass(const WindowMeasure& measure, bool verdict) {
+    if (bool speech; gate_.Push(measure, verdict, &speech)) spans_.Add(speech);
   }
 
   VoiceDetector detector_;
-  DipGate gate_;
+  SpeechGate gate_;
   SpanBuilder spans_;
   std::int64_t gate_span_;
 };
@@ -113,7 +113,7 @@ void DetectOnTwoThreads(SoundDecoder& decoder, WindowCutter<Judge>& judge, Progr
 FinderSettings DefaultFinderSettings() {
   FinderSettings settings;
   settings.likelihood = Likelihood::kVeryLow;
-  settings.dips = {50, 10, 0.15};
+  settings.gate = {50, 10, 0.15, 0.02};
   settings.smoothing = {3, 30, 20};
   return settings;
 }

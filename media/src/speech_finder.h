@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "krel/media/speech.h"
-#include "dip_gate.h"
+#include "speech_gate.h"
 #include "speech_spans.h"
 #include "voice_detector.h"
 
@@ -14,7 +14,7 @@ namespace krel::media {
 
 struct FinderSettings {
   Likelihood likelihood = Likelihood::kVeryLow;
-  Dips dips;
+  Gate gate;
   Smoothing smoothing;
   bool two_threads = true;  // decoding and detection side by side
 };

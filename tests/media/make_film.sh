@@ -6,11 +6,12 @@
 # Writes into OUT_DIR (NAME is --name, "film" by default):
 #   NAME.EXT      the film: a 64x36 video stream at --rate (none for an audio
 #                 format) and one audio track for each --track, in that order
-#   NAME.speech   where people speak in the first track, in the video's time
-#                 after any cut: "START_MS END_MS TEXT" a line, in order
-#   NAME.sounds   music and effects without speech in the first track, in the
-#                 same time: "START_MS END_MS music|effect" a line, in order
-#                 (music played under speech is not listed)
+#   NAME.speech   where people speak in the speech tracks, in the video's
+#                 time after any cut: "START_MS END_MS TEXT" a line, in order
+#   NAME.sounds   music and effects without speech, in the same time:
+#                 "START_MS END_MS music|effect" a line, in order (music played
+#                 under speech is not listed; in a film without a speech track,
+#                 the music where the sentences would be is)
 #   NAME.sub      the subtitles of the truth: "{START}{END}TEXT" a line, frames
 #                 at --rate rounded to the nearest (halves up), one for each
 #                 sentence that is whole in the film; no frame-rate line
@@ -35,6 +36,8 @@
 #                        those the cut touches are not in NAME.sub
 #   --audio-delay MS     the sound starts MS ms after the video (before it
 #                        when negative); the truth stays in the video's time
+#                        and follows the container where it places the sound
+#                        otherwise (so it holds for NAME.EXT, not for --also)
 #   --mute LIST          sentences (counted from 1, comma-separated) left
 #                        unspoken: their subtitles stay (subtitles without speech)
 #   --unsubtitled LIST   sentences spoken but left out of NAME.sub
@@ -258,15 +261,15 @@ film_ms=$((story_ms - (cut_to - cut_from)))
 # Into the sound's own time: it starts at delay ms of the video's.
 if [ "$delay" -ge 0 ]; then shift_sound=(trim "$((delay * per_ms))s"); else shift_sound=(pad "$((-delay * per_ms))s" 0); fi
 
-# sound WHAT: the audio track of WHAT (speech or music) in $work/WHAT.wav,
+# sound WHAT: the audio track of WHAT (speech or music) in $work/sound-WHAT.wav,
 # stereo or as --channels says.
 sound() {
-  [ ! -f "$work/$1.wav" ] || return 0
+  [ ! -f "$work/sound-$1.wav" ] || return 0
   local voice=$work/speech.wav
   [ "$1" = speech ] || voice=$work/instead.wav
   sox -m -v 1.0 "$voice" -v 0.35 "$work/music.wav" -v "$under_level" "$work/under.wav" -v 0.5 "$work/effects.wav" \
     -v "$noise_level" "$work/noise.wav" -c 1 "$work/mixed.wav" ${edit[@]+"${edit[@]}"}
-  sox "$work/mixed.wav" -c "$channels" "$work/$1.wav" ${shift_sound[@]+"${shift_sound[@]}"} gain -n -1
+  sox "$work/mixed.wav" -c "$channels" "$work/sound-$1.wav" ${shift_sound[@]+"${shift_sound[@]}"} gain -n -1
 }
 
 codec_args() {
@@ -279,7 +282,7 @@ codec_args() {
     vorbis) echo "-c:a libvorbis -q:a 3" ;;
     flac) echo "-c:a flac" ;;
     pcm) echo "-c:a pcm_s16le" ;;
-    dts) echo "-c:a dca -strict experimental" ;;
+    dts) echo "-c:a dca -strict:a experimental" ;;
     *) echo "make_film: unknown codec $1" >&2; exit 64 ;;
   esac
 }
@@ -293,14 +296,14 @@ encode() {
   format_of "$2"
   shift 2
   if [ ${#video[@]} -gt 0 ]; then
-    inputs+=(${video_offset[@]+"${video_offset[@]}"} -f lavfi -i "color=c=0x404040:s=64x36:r=$rate:d=$(awk -v m="$film_ms" 'BEGIN { printf "%.3f", m / 1000 }')")
+    inputs+=(${video_offset[@]+"${video_offset[@]}"} -f lavfi -i "color=c=0x404040:s=64x36:r=$rate:d=$(awk -v m="$video_ms" 'BEGIN { printf "%.3f", m / 1000 }')")
     maps+=(-map 0:v) codecs+=("${video[@]}" -g 240)
     n=1
   fi
   for spec in "$@"; do
     codec=${spec%%:*} what=speech
     [ "$codec" = "$spec" ] || what=${spec#*:}
-    inputs+=(${audio_offset[@]+"${audio_offset[@]}"} -i "$work/$what.wav")
+    inputs+=(${audio_offset[@]+"${audio_offset[@]}"} -i "$work/sound-$what.wav")
     maps+=(-map "$n:a")
     read -r -a args <<<"$(codec_args "$codec")"
     for ((a = 0; a < ${#args[@]}; a += 2)); do
@@ -316,12 +319,38 @@ for spec in "${tracks[@]}"; do
 done
 [ ${#also[@]} -eq 0 ] || sound speech
 # Two encoders at a time: one for each core.
+video_ms=$film_ms
 encode "$out/$name.$format" "$format" "${tracks[@]}" &
 for spec in ${also[@]+"${also[@]}"}; do
   [ "$(jobs -rp | wc -l)" -lt 2 ] || wait -n
   encode "$out/$name.${spec#*:}.${spec%%:*}" "${spec%%:*}" "${spec#*:}" &
 done
 while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n; done
+
+# Where the container has the sound start against the video, in microseconds,
+# as the streams' start times say.
+sound_start_us() {
+  ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 "$1" |
+    awk -F, '$1 == "video" && v == "" { v = $2 } $1 == "audio" && a == "" { a = $2 }
+             END { printf "%d", (a - v) * 1000000 + (a < v ? -0.5 : 0.5) }'
+}
+# A muxer may place a delayed sound otherwise than asked (FFmpeg's MPEG-TS
+# muxer moves it by some 20 ms), and an encoder's priming samples move the
+# start of every sound: the delay in the truth is the one the film has, the
+# start of its sound less that of the same sound muxed without a delay. Not
+# in MP4, whose edit list places a delayed sound as asked but hides the
+# priming of one without a delay.
+shift_ms=0
+if [ "$delay" -ne 0 ] && [ ${#video[@]} -gt 0 ] && [ "$format" != mp4 ]; then
+  sox -n -r "$sample_rate" -c "$channels" "$work/sound-probe.wav" trim 0 1
+  first_codec=${tracks[0]%%:*}
+  video_offset=() audio_offset=() video_ms=1000
+  format_of "$format"
+  encode "$work/probe.$format" "$format" "$first_codec:probe"
+  actual_us=$(sound_start_us "$out/$name.$format")
+  plain_us=$(sound_start_us "$work/probe.$format")
+  shift_ms=$(( (actual_us - plain_us - delay * 1000 + (actual_us >= plain_us + delay * 1000 ? 500 : -500)) / 1000 ))
+fi
 
 # The truth, in the video's time after the cut.
 frame() { echo $(( ($1 * rate_num * 2 + rate_den * 1000) / (rate_den * 2000) )); }
@@ -339,11 +368,14 @@ in_film() {
 : >"$out/$name.speech"
 : >"$out/$name.sub"
 : >"$out/$name.sounds"
-first_track=${tracks[0]}
-[ "${first_track#*:}" = music ] && first_what=music || first_what=speech
+first_what=music
+for spec in "${tracks[@]}"; do
+  [ "${spec#*:}" = music ] || first_what=speech
+done
 for ((k = 0; k < ${#starts[@]}; k++)); do
   read -r start end whole <<<"$(in_film "${starts[$k]}" $((starts[k] + lens[k])))"
   [ "$end" -gt "$start" ] || continue
+  start=$((start + shift_ms)) end=$((end + shift_ms))
   if [ "$first_what" = music ]; then
     echo "$start $end music" >>"$out/$name.sounds"
   elif [[ $mute != *",$((k + 1)),"* ]]; then
@@ -358,6 +390,6 @@ for segment in ${music[@]+"${music[@]}"} ${effects[@]+"${effects[@]}"}; do
   kind=music
   [[ $file != */effect* ]] || kind=effect
   read -r start end whole <<<"$(in_film "$start" $((start + len)))"
-  [ "$end" -le "$start" ] || echo "$start $end $kind" >>"$out/$name.sounds"
+  [ "$end" -le "$start" ] || echo "$((start + shift_ms)) $((end + shift_ms)) $kind" >>"$out/$name.sounds"
 done
 sort -n -o "$out/$name.sounds" "$out/$name.sounds"
