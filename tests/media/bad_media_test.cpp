@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <string>
 
 #include "bytes.h"
@@ -109,7 +110,7 @@ TEST_P(Damaged, DecodesAroundTheDamage) {
   Agreement agreement = Compare(after, late);
   ASSERT_GE(agreement.sentences, 3);
   EXPECT_EQ(agreement.missed, 0);
-  EXPECT_LE(agreement.median_start_ms, 50);
+  EXPECT_LE(std::abs(agreement.median_shift_ms), 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(Films, Damaged, ::testing::Values("film.ac3.ts", "film.mkv", "film.aac.mp4"),

@@ -31,30 +31,34 @@ Agreement Compare(const krel::media::Speech& speech, const std::vector<Interval>
 
   Agreement agreement;
   std::int64_t spoken = 0, covered = 0, detected = 0, near = 0;
-  std::vector<std::int64_t> distances;
+  std::vector<std::int64_t> shifts;
+  auto nearest = [&](std::int64_t at, std::int64_t Interval::*end) {
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (const Interval& span : found)
+      if (std::abs(span.*end - at) < std::abs(best)) best = span.*end - at;
+    return best;
+  };
   for (const Interval& sentence : truth) {
     ++agreement.sentences;
     spoken += sentence.end - sentence.start;
-    std::int64_t here = 0, nearest = std::numeric_limits<std::int64_t>::max();
-    for (const Interval& span : found) {
-      here += overlap(sentence, span);
-      nearest = std::min(nearest, std::abs(span.start - sentence.start));
-    }
+    std::int64_t here = 0;
+    for (const Interval& span : found) here += overlap(sentence, span);
     covered += here;
-    if (here == 0)
+    if (here == 0) {
       ++agreement.missed;
-    else
-      distances.push_back(nearest);
+      continue;
+    }
+    std::int64_t start_shift = nearest(sentence.start, &Interval::start);
+    agreement.worst_start_ms = std::max(agreement.worst_start_ms, std::abs(start_shift));
+    shifts.push_back(start_shift);
+    shifts.push_back(nearest(sentence.end, &Interval::end));
   }
   for (const Interval& span : found) {
     detected += span.end - span.start;
     for (const Interval& sentence : truth) near += overlap(span, {sentence.start - kSlackMs, sentence.end + kSlackMs});
   }
-  std::sort(distances.begin(), distances.end());
-  if (!distances.empty()) {
-    agreement.worst_start_ms = distances.back();
-    agreement.median_start_ms = distances[distances.size() / 2];
-  }
+  std::sort(shifts.begin(), shifts.end());
+  if (!shifts.empty()) agreement.median_shift_ms = shifts[shifts.size() / 2];
   agreement.found = spoken > 0 ? static_cast<double>(covered) / static_cast<double>(spoken) : 1;
   agreement.right = detected > 0 ? static_cast<double>(near) / static_cast<double>(detected) : 1;
   return agreement;

@@ -30,8 +30,11 @@ struct Agreement {
   double right = 0;           // of the spans, the share within kSlackMs of a sentence
   std::int64_t sentences = 0;
   std::int64_t missed = 0;    // sentences that no span overlaps
-  std::int64_t worst_start_ms = 0;   // the largest distance of a sentence's start from the nearest span start
-  std::int64_t median_start_ms = 0;  // and the median one
+  std::int64_t worst_start_ms = 0;  // the largest distance of a sentence's start from the nearest span start
+  // The median of how much later than a sentence's start the nearest span
+  // start is, and than its end the nearest span end: near 0 when the spans
+  // are in the right place, whatever music does to a few of them.
+  std::int64_t median_shift_ms = 0;
 };
 inline constexpr std::int64_t kSlackMs = 300;
 Agreement Compare(const krel::media::Speech& speech, const std::vector<Interval>& truth);

@@ -51,7 +51,9 @@
 #   --sample-rate HZ     48000 (default), --channels N 2 (default)
 #
 # Everything is placed in whole milliseconds (the sound is at a rate with a
-# whole number of samples a millisecond, 8000 to 48000), so the truth is exact.
+# whole number of samples a millisecond, 8000 to 48000), so the truth is exact,
+# but for what a coder adds that its container does not take back: MP3 in AVI
+# (and in an .mp3 file) plays its coder's delay of about 34 ms first.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)

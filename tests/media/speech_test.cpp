@@ -3,6 +3,7 @@
 // the video's time, the track asked for, and the video's rate.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -17,16 +18,17 @@ using media::Speech;
 
 // How close the found speech must be: nearly all of the sentences found (the
 // truth runs through pauses at commas, which may be longer than those
-// closed), nearly nothing found elsewhere, half the sentences' starts within
-// 50 ms and every one within 300 ms (music that starts or ends just before a
-// voice starts it early).
+// closed), nearly nothing found elsewhere, the spans' ends in place within
+// 40 ms in the median (MP3 in AVI keeps its coder's delay of 34 ms, which a
+// player plays too), and every sentence's start within 300 ms (music that
+// starts or ends just before a voice starts it early).
 void ExpectAgrees(const Speech& speech, const std::string& truth_name) {
   Agreement agreement = Compare(speech, SpokenTruth(truth_name));
   ASSERT_GE(agreement.sentences, 5);
   EXPECT_EQ(agreement.missed, 0);
   EXPECT_GE(agreement.found, 0.9);
   EXPECT_GE(agreement.right, 0.95);
-  EXPECT_LE(agreement.median_start_ms, 50);
+  EXPECT_LE(std::abs(agreement.median_shift_ms), 40);
   EXPECT_LE(agreement.worst_start_ms, 300);
 }
 
