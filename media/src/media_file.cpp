@@ -56,10 +56,17 @@ Start StartOf(std::int64_t timestamp, AVRational base) {
 
 MediaFile::MediaFile(const std::string& path) : path_(path) {
   av::QuietLogging();
+  // A path is a file, whatever it looks like ("concat:a|b", "http://..."),
+  // and so is everything a playlist in it names.
+  const std::string url = "file:" + path;
+  AVDictionary* settings = nullptr;
+  av_dict_set(&settings, "protocol_whitelist", "file", 0);
   AVFormatContext* opened = nullptr;
-  if (int status = avformat_open_input(&opened, path.c_str(), nullptr, nullptr); status < 0) Unreadable(path, status);
+  int status = avformat_open_input(&opened, url.c_str(), nullptr, &settings);
+  av_dict_free(&settings);
+  if (status < 0) Unreadable(path, status);
   format_.reset(opened);
-  if (int status = avformat_find_stream_info(opened, nullptr); status < 0) Unreadable(path, status);
+  if (status = avformat_find_stream_info(opened, nullptr); status < 0) Unreadable(path, status);
   for (unsigned i = 0; i < opened->nb_streams; ++i) {
     const AVStream* stream = opened->streams[i];
     if (stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) audio_.push_back(static_cast<int>(i));

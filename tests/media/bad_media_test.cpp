@@ -123,6 +123,16 @@ TEST(IsMedia, FilmsAndSoundsAreMedia) {
   }
 }
 
+// A name that FFmpeg would take for a protocol is a file's name all the same.
+TEST(IsMedia, ANameWithAColonIsAFile) {
+  TempDir dir;
+  CurrentDirScope here(dir.path());
+  dir.Write("concat:film.wav", ReadFile(FilmPath("film.pcm.wav")));
+  EXPECT_TRUE(IsMedia("concat:film.wav"));
+  EXPECT_GT(ReadSpeech("concat:film.wav").decoded_ms, 40000);
+  EXPECT_FALSE(IsMedia("concat:film.wav|film.wav"));
+}
+
 TEST(IsMedia, SubtitleFilesAndTextAreNot) {
   TempDir dir;
   for (const auto& [name, bytes] : std::initializer_list<std::pair<const char*, std::string>>{
