@@ -22,8 +22,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# dpkg-shlibdeps finds the libraries (Qt 6, libstdc++, libc); the platform
-# plugin that draws the window on X11 is loaded at run time, so it is named.
+# dpkg-shlibdeps finds the libraries (Qt 6, libstdc++, libc, and FFmpeg's
+# and WebRTC's where krel-cli reads films); the platform plugin that draws
+# the window on X11 is loaded at run time, so it is named.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # The window's labels are laid out in DejaVu Sans Condensed; without it

@@ -243,6 +243,41 @@ std::string TooManyCuesReason(std::int64_t limit, std::int64_t line) {
   return "the reference holds more than " + detail::Decimal(limit) + LineNumbered(" cues: line ", line, " starts one more");
 }
 
+
+std::string MediaUnreadableMessage(std::string_view path, std::string_view reason) {
+  std::string text(path);
+  text += " cannot be read as media: ";
+  text.append(reason);
+  return text;
+}
+
+std::string MediaEmptyMessage(std::string_view path) { return std::string(path) + " is empty"; }
+
+std::string NoAudioStreamMessage(std::string_view path) { return std::string(path) + " has no audio stream"; }
+
+std::string MissingAudioTrackMessage(std::string_view path, std::int64_t track, std::int64_t tracks) {
+  std::string text = std::string(path) + " has no audio stream " + detail::Decimal(track);
+  if (tracks == 1) return text + ": its one audio stream is 0";
+  return text + ": its " + detail::Decimal(tracks) + " audio streams count from 0";
+}
+
+std::string AudioCodecMessage(std::string_view path, std::string_view codec) {
+  std::string text(path);
+  text += " has audio in a format that cannot be decoded: ";
+  text.append(codec);
+  return text;
+}
+
+std::string AudioUndecodableMessage(std::string_view path, std::string_view reason) {
+  std::string text = "the audio of ";
+  text.append(path);
+  text += " cannot be decoded: ";
+  text.append(reason);
+  return text;
+}
+
+std::string NoSoundMessage(std::string_view path) { return "the audio of " + std::string(path) + " holds no sound"; }
+
 std::string InfoText(const FileInfo& info) {
   std::string text = "lines: " + detail::Decimal(info.lines);
   text += "\nmalformed lines: " + detail::Decimal(info.malformed);

@@ -96,6 +96,13 @@ for lib in $(objdump -p "$stage/usr/bin/krel" | awk '$1 == "NEEDED" && $2 ~ /^li
   needed+=("libqt6${module,,}6")
 done
 [[ " ${needed[*]} " == *" libqt6widgets6 "* ]] || fail "krel does not link Qt 6 Widgets"
+# The media libraries that krel-cli loads once it reads films (FFmpeg's and
+# WebRTC's, libavformat.so.59 from libavformat59 and so on).
+for lib in $(objdump -p "$stage/usr/bin/krel-cli" |
+             awk '$1 == "NEEDED" && $2 ~ /^lib(av|swresample|webrtc)/ { print $2 }'); do
+  name=${lib%%.so.*}
+  needed+=("${name//_/-}${lib##*.so.}")
+done
 depend_names=$(tr ',' '\n' <<<"$depends" | awk '{ print $1 }')
 for dep in "${needed[@]}"; do
   grep -qxF "$dep" <<<"$depend_names" || fail "the package does not depend on $dep: Depends: $depends"

@@ -133,6 +133,24 @@ std::string NoCuesReason(SubtitleKind kind, std::int64_t last_line);
 // "the reference holds more than %d cues: line %d starts one more"
 std::string TooManyCuesReason(std::int64_t limit, std::int64_t line);
 
+// The failures of reading a film's sound (krel_media's MediaError), each
+// naming the file by its path as given.
+// "%s cannot be read as media: %s", with FFmpeg's reason.
+std::string MediaUnreadableMessage(std::string_view path, std::string_view reason);
+// "%s is empty"
+std::string MediaEmptyMessage(std::string_view path);
+// "%s has no audio stream"
+std::string NoAudioStreamMessage(std::string_view path);
+// "%s has no audio stream %d: its %d audio streams count from 0"
+// ("its one audio stream is 0" for one).
+std::string MissingAudioTrackMessage(std::string_view path, std::int64_t track, std::int64_t tracks);
+// "%s has audio in a format that cannot be decoded: %s", with the codec's name.
+std::string AudioCodecMessage(std::string_view path, std::string_view codec);
+// "the audio of %s cannot be decoded: %s", with FFmpeg's reason.
+std::string AudioUndecodableMessage(std::string_view path, std::string_view reason);
+// "the audio of %s holds no sound"
+std::string NoSoundMessage(std::string_view path);
+
 // The report of info, lines separated by LF:
 //   lines: %d
 //   malformed lines: %d

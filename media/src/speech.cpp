@@ -1,0 +1,169 @@
+// Reading a film's speech: decoding on one thread, the detector on the
+// other, and the smoothing of its verdicts into spans.
+#include <algorithm>
+#include <thread>
+
+#include "speech_gate.h"
+
+#include "block_queue.h"
+#include "krel/media/speech.h"
+#include "krel/messages.h"
+#include "media_file.h"
+#include "sound_decoder.h"
+#include "speech_finder.h"
+#include "windows.h"
+
+namespace krel::media {
+
+namespace {
+
+// 256 ms a block; 16 blocks keep either thread busy while the other waits
+// for the disk or the scheduler, in 128 KiB.
+constexpr std::size_t kBlockSamples = 4096;
+constexpr std::size_t kBlocks = 16;
+
+// The detector's side: each window judged, gated, and smoothed.
+class Judge {
+ public:
+  explicit Judge(const FinderSettings& settings)
+      : detector_(settings.likelihood), gate_(settings.gate), spans_(settings.smoothing),
+        gate_span_(2 * std::int64_t{settings.gate.reach} + 1) {}
+
+  void Window(const std::int16_t* samples) {
+    Pass(Measure(samples, kWindowSamples), detector_.IsSpeech(samples));
+  }
+  // Lost windows are silence: once the gate is full of it, the rest needs
+  // no looking at.
+  void Lost(std::int64_t count) {
+    std::int64_t through = std::min(count, gate_span_);
+    for (std::int64_t i = 0; i < through; ++i) Pass({}, false);
+    spans_.Skip(count - through);
+  }
+  // The spans, in windows.
+  std::vector<Span> Finish() {
+    for (bool speech; gate_.Drain(&speech);) spans_.Add(speech);
+    return spans_.Finish();
+  }
+
+ private:
+  void Pass(const WindowMeasure& measure, bool verdict) {
+    if (bool speech; gate_.Push(measure, verdict, &speech)) spans_.Add(speech);
+  }
+
+  VoiceDetector detector_;
+  SpeechGate gate_;
+  SpanBuilder spans_;
+  std::int64_t gate_span_;
+};
+
+class ProgressReport {
+ public:
+  explicit ProgressReport(const std::function<void(int)>& report) : report_(report) {}
+  void operator()(int percent) {
+    if (!report_ || percent <= last_) return;
+    last_ = percent;
+    report_(percent);
+  }
+
+ private:
+  const std::function<void(int)>& report_;
+  int last_ = -1;
+};
+
+void DetectOnOneThread(SoundDecoder& decoder, WindowCutter<Judge>& judge, ProgressReport& progress) {
+  SoundBlock block;
+  block.samples.reserve(kBlockSamples);
+  while (decoder.Next(block)) {
+    judge.Take(block);
+    progress(block.percent);
+  }
+}
+
+void DetectOnTwoThreads(SoundDecoder& decoder, WindowCutter<Judge>& judge, ProgressReport& progress) {
+  BlockQueue queue(kBlocks, kBlockSamples);
+  std::thread decoding([&] {
+    try {
+      while (SoundBlock* block = queue.TakeEmpty()) {
+        if (!decoder.Next(*block)) break;
+        queue.PutFull(block);
+      }
+      queue.Finish(nullptr);
+    } catch (...) {
+      queue.Finish(std::current_exception());
+    }
+  });
+  // Whatever leaves this function, the decoding thread is stopped first.
+  struct Joiner {
+    BlockQueue& queue;
+    std::thread& thread;
+    ~Joiner() {
+      queue.Cancel();
+      thread.join();
+    }
+  } joiner{queue, decoding};
+  while (SoundBlock* block = queue.TakeFull()) {
+    judge.Take(*block);
+    progress(block->percent);
+    queue.PutEmpty(block);
+  }
+}
+
+}  // namespace
+
+FinderSettings DefaultFinderSettings() {
+  FinderSettings settings;
+  settings.likelihood = Likelihood::kVeryLow;
+  settings.gate = {50, 10, 0.15, 0.02};
+  settings.smoothing = {3, 30, 20};
+  return settings;
+}
+
+Speech FindSpeech(const std::string& path, const SpeechOptions& options, const FinderSettings& settings) {
+  MediaFile file(path);
+  Speech speech;
+  speech.audio_track = file.ChooseTrack(options.audio_track);
+  speech.video_rate = file.VideoRate();
+  SoundDecoder decoder(file, speech.audio_track);
+  Judge judge(settings);
+  WindowCutter<Judge> windows(judge);
+  ProgressReport progress(options.progress);
+  progress(0);
+  if (settings.two_threads)
+    DetectOnTwoThreads(decoder, windows, progress);
+  else
+    DetectOnOneThread(decoder, windows, progress);
+  if (decoder.decoded_samples() == 0) {
+    if (decoder.first_error() != 0) throw MediaError(AudioUndecodableMessage(path, av::ErrorText(decoder.first_error())));
+    throw MediaError(NoSoundMessage(path));
+  }
+  progress(100);
+
+  speech.audio_start_ticks = decoder.start_ticks();
+  speech.speech.spans = judge.Finish();
+  std::int64_t spoken = 0;
+  for (Span& span : speech.speech.spans) {
+    spoken += span.end - span.start;
+    span.start += speech.audio_start_ticks;
+    span.end += speech.audio_start_ticks;
+  }
+  constexpr std::int64_t kSamplesPerMs = kDetectorRate / 1000;
+  speech.decoded_ms = decoder.decoded_samples() / kSamplesPerMs;
+  speech.skipped_ms = decoder.lost_samples() / kSamplesPerMs;
+  speech.speech_fraction = static_cast<double>(spoken) * 10 / static_cast<double>(std::max<std::int64_t>(speech.decoded_ms, 1));
+  return speech;
+}
+
+Speech ReadSpeech(const std::string& path, const SpeechOptions& options) {
+  return FindSpeech(path, options, DefaultFinderSettings());
+}
+
+bool IsMedia(const std::string& path) {
+  try {
+    MediaFile file(path);
+    return !file.audio().empty() || file.video() >= 0;
+  } catch (const MediaError&) {
+    return false;
+  }
+}
+
+}  // namespace krel::media

@@ -1,0 +1,397 @@
+#!/usr/bin/env bash
+# Makes a small test film with speech at known times, and writes the truth.
+#
+#   tests/media/make_film.sh [options] OUT_DIR
+#
+# Writes into OUT_DIR (NAME is --name, "film" by default):
+#   NAME.EXT      the film: a 64x36 video stream at --rate (none for an audio
+#                 format) and one audio track for each --track, in that order
+#   NAME.speech   where people speak in the speech tracks, in the video's
+#                 time after any cut: "START_MS END_MS TEXT" a line, in order
+#   NAME.sounds   music and effects without speech, in the same time:
+#                 "START_MS END_MS music|effect" a line, in order (music played
+#                 under speech is not listed; in a film without a speech track,
+#                 the music where the sentences would be is)
+#   NAME.sub      the subtitles of the truth: "{START}{END}TEXT" a line, frames
+#                 at --rate rounded to the nearest (halves up), one for each
+#                 sentence that is whole in the film; no frame-rate line
+#   .clips/       the spoken sentences, music and effects, kept for the next
+#                 film made in OUT_DIR (so a second film takes a second or so)
+#
+# Options:
+#   --name NAME          the files' name (film)
+#   --format EXT         mkv (default), mp4, avi, webm, ts; audio only: wav,
+#                        flac, mp3, m4a, ogg, opus, mka, ac3
+#   --rate RATE          the video's frame rate and the truth's: 24000/1001
+#                        (default), 25, or any N or N/M
+#   --track CODEC[:WHAT] an audio track (repeatable; default one track in the
+#                        format's usual codec): CODEC aac, ac3, eac3, mp3,
+#                        opus, vorbis, flac, pcm, dts; WHAT speech (default)
+#                        or music (the same film's music and effects with
+#                        music where the sentences were, and no speech)
+#   --seconds N          the story's length before any cut (90)
+#   --script N           1 (default) or 2, an unrelated film
+#   --cut A-B            the film leaves out the story from A to B ms, sound
+#                        and picture: later sentences come B-A ms earlier, and
+#                        those the cut touches are not in NAME.sub
+#   --audio-delay MS     the sound starts MS ms after the video (before it
+#                        when negative); the truth stays in the video's time
+#                        and follows the container where it places the sound
+#                        otherwise (so it holds for NAME.EXT, not for --also)
+#   --mute LIST          sentences (counted from 1, comma-separated) left
+#                        unspoken: their subtitles stay (subtitles without speech)
+#   --unsubtitled LIST   sentences spoken but left out of NAME.sub
+#   --under LEVEL        the volume of the music under some sentences (0.12,
+#                        about 18 dB below the voice)
+#   --under-every N      music under every N-th sentence (4; 1 for all)
+#   --noise LEVEL        the volume of the pink noise under everything (0.03)
+#   --also FORMAT:CODEC  the same film once more with one speech track in
+#                        CODEC, as NAME.CODEC.FORMAT (repeatable; the truth is
+#                        the same; an audio FORMAT has no video)
+#   --sample-rate HZ     48000 (default), --channels N 2 (default)
+#
+# Everything is placed in whole milliseconds (the sound is at a rate with a
+# whole number of samples a millisecond, 8000 to 48000), so the truth is exact,
+# but for what a coder adds that its container does not take back: MP3 in AVI
+# (and in an .mp3 file) plays its coder's delay of about 34 ms first.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+name=film format=mkv rate=24000/1001 seconds=90 script=1 cut="" delay=0
+mute=",," unsubtitled=",," sample_rate=48000 channels=2 under_level=0.12 under_every=4 noise_level=0.03
+tracks=() also=()
+usage() { sed -n '3,4p' "$0" >&2; exit 64; }
+while [ $# -gt 1 ]; do
+  case "$1" in
+    --name) name=$2 ;;
+    --format) format=$2 ;;
+    --rate) rate=$2 ;;
+    --track) tracks+=("$2") ;;
+    --seconds) seconds=$2 ;;
+    --script) script=$2 ;;
+    --cut) cut=$2 ;;
+    --audio-delay) delay=$2 ;;
+    --mute) mute=",$2," ;;
+    --unsubtitled) unsubtitled=",$2," ;;
+    --sample-rate) sample_rate=$2 ;;
+    --channels) channels=$2 ;;
+    --under) under_level=$2 ;;
+    --under-every) under_every=$2 ;;
+    --noise) noise_level=$2 ;;
+    --also) also+=("$2") ;;
+    *) usage ;;
+  esac
+  shift 2
+done
+[ $# -eq 1 ] || usage
+out=$1
+mkdir -p "$out/.clips"
+clips=$out/.clips
+work=$(mktemp -d "$out/.work.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+per_ms=$((sample_rate / 1000))
+[ $((per_ms * 1000)) -eq "$sample_rate" ] || { echo "make_film: --sample-rate must be whole kHz" >&2; exit 64; }
+case "$rate" in
+  */*) rate_num=${rate%/*} rate_den=${rate#*/} ;;
+  *) rate_num=$rate rate_den=1 ;;
+esac
+# format_of EXT: its video encoder in video (empty for an audio format) and
+# its usual audio codec in usual.
+format_of() {
+  video=()
+  case "$1" in
+    mkv | mp4) video=(-c:v libx264 -preset ultrafast -tune stillimage) usual=aac ;;
+    avi) video=(-c:v mpeg4 -q:v 10) usual=mp3 ;;
+    webm) video=(-c:v libvpx -deadline realtime -cpu-used 8 -b:v 50k) usual=opus ;;
+    ts) video=(-c:v mpeg2video -q:v 10) usual=ac3 ;;
+    wav) usual=pcm ;;
+    flac) usual=flac ;;
+    mp3) usual=mp3 ;;
+    m4a) usual=aac ;;
+    ogg) usual=vorbis ;;
+    opus) usual=opus ;;
+    mka | ac3) usual=ac3 ;;
+    *) echo "make_film: unknown format $1" >&2; exit 64 ;;
+  esac
+}
+format_of "$format"
+[ ${#tracks[@]} -gt 0 ] || tracks=("$usual")
+
+# A fixed pseudo-random sequence (the minimal standard generator), so that the
+# same options always give the same film on any machine.
+seed=$((script * 7919 + 17))
+next_random() { seed=$((seed * 16807 % 2147483647)); random=$((seed % $1)); }
+
+samples() { soxi -s "$1"; }
+# to_whole_ms IN OUT: IN at the film's rate, mono, padded to a whole millisecond.
+to_whole_ms() {
+  sox "$1" -r "$sample_rate" -c 1 "$work/whole.wav"
+  local n pad
+  n=$(samples "$work/whole.wav")
+  pad=$(( (per_ms - n % per_ms) % per_ms ))
+  sox "$work/whole.wav" "$2" pad 0 "${pad}s"
+}
+length_ms() { echo $(( $(samples "$1") / per_ms )); }
+
+voices=(en-us en-gb en-us+f3 en-gb-scotland en-us+m3 en-gb-x-rp+f2)
+speeds=(160 175 140 190 150 170 130)
+# speak INDEX TEXT: the clip of sentence INDEX (from 0) of this script, its
+# silence at both ends trimmed, so the truth starts and ends with the voice.
+speak() {
+  local clip=$clips/s$script-$1-$sample_rate.wav
+  if [ ! -f "$clip" ]; then
+    espeak-ng -v "${voices[$1 % ${#voices[@]}]}" -s "${speeds[$1 % ${#speeds[@]}]}" -w "$work/said.wav" "$2"
+    sox "$work/said.wav" "$work/trimmed.wav" silence 1 0.01 0.3% reverse silence 1 0.01 0.3% reverse
+    to_whole_ms "$work/trimmed.wav" "$clip"
+  fi
+  echo "$clip"
+}
+
+# Music: chords of plucked strings over a held low tone and a soft beat, in
+# four keys; each loop lasts 12 s, longer than any place it fills.
+music_loop() {
+  local clip=$clips/music$1-$sample_rate.wav
+  if [ ! -f "$clip" ]; then
+    local roots=(220 196 246.94 174.61) chords=() i f
+    i=0
+    for f in $(awk -v r="${roots[$1]}" 'BEGIN { split("1 1.25 1.5 1.3348 1.122 1.5 1.25 0.75", s); for (i = 1; i <= 8; i++) printf "%.2f\n", r * s[i] }'); do
+      sox -n -r "$sample_rate" -c 3 -p synth 0.5 pluck "$f" pluck "$(awk -v f="$f" 'BEGIN { print f * 1.25 }')" \
+        pluck "$(awk -v f="$f" 'BEGIN { print f * 1.5 }')" | sox - -c 1 "$work/chord$i.wav" remix 1-3 fade 0 0.5 0.2
+      chords+=("$work/chord$i.wav")
+      i=$((i + 1))
+    done
+    sox "${chords[@]}" "$work/melody.wav" repeat 2
+    sox -n -r "$sample_rate" -c 1 "$work/pad.wav" synth 12 sine "$(awk -v r="${roots[$1]}" 'BEGIN { print r / 2 }')" tremolo 0.5 40 vol 0.5
+    sox -n -r "$sample_rate" -c 1 "$work/tick.wav" synth 0.05 whitenoise fade 0 0.05 0.04 pad 0 0.2 vol 0.3
+    sox "$work/tick.wav" "$work/beat.wav" repeat 47
+    sox -m "$work/melody.wav" "$work/pad.wav" "$work/beat.wav" "$work/mix.wav" trim 0 12 fade 0.05 12 0.05
+    to_whole_ms "$work/mix.wav" "$clip"
+  fi
+  echo "$clip"
+}
+
+# Effects: a thump, a hiss, an engine, a telephone, footsteps.
+effect() {
+  local clip=$clips/effect$1-$sample_rate.wav
+  if [ ! -f "$clip" ]; then
+    case $1 in
+      0) sox -n -r "$sample_rate" -c 1 "$work/fx.wav" synth 0.4 brownnoise fade 0 0.4 0.35 ;;
+      1) sox -n -r "$sample_rate" -c 1 "$work/fx.wav" synth 1.5 whitenoise band 3000 1500 fade 0.2 1.5 0.4 vol 0.5 ;;
+      2) sox -n -r "$sample_rate" -c 1 "$work/fx.wav" synth 2 sawtooth 55 tremolo 6 60 lowpass 400 fade 0.3 2 0.5 ;;
+      3) sox -n -r "$sample_rate" -c 1 "$work/fx.wav" synth 0.4 sine 440 sine 480 remix - pad 0 0.2 repeat 2 ;;
+      4) sox -n -r "$sample_rate" -c 1 "$work/step.wav" synth 0.08 brownnoise fade 0 0.08 0.07 pad 0 0.45
+         sox "$work/step.wav" "$work/fx.wav" repeat 4 ;;
+    esac
+    to_whole_ms "$work/fx.wav" "$clip"
+  fi
+  echo "$clip"
+}
+
+# The story: sentence i of the script at start[i] for len[i] ms, with a gap of
+# 0.6 to 6 s before the next; music in most long gaps, an effect in some.
+mapfile -t lines < <(grep "^$script|" "$here/sentences.txt" | cut -d'|' -f2-)
+story_ms=$((seconds * 1000))
+first=$((2000 + (delay > 0 ? delay : 0)))
+starts=() lens=() texts=() files=()
+music=() effects=()  # "START LEN FILE" each
+t=$first
+i=0
+while :; do
+  text=${lines[$((i % ${#lines[@]}))]}
+  [ "$i" -lt "${#lines[@]}" ] || text="$text ($((i / ${#lines[@]} + 1)))"
+  clip=$(speak "$i" "$text")
+  len=$(length_ms "$clip")
+  [ $((t + len + 500)) -le "$story_ms" ] || break
+  starts+=("$t") lens+=("$len") texts+=("$text") files+=("$clip")
+  next_random 5400
+  gap=$((600 + random))
+  end=$((t + len))
+  # What falls into the gap ends 300 ms before the next sentence and the
+  # story's end.
+  room=$(( (end + gap < story_ms ? gap : story_ms - end) - 600 ))
+  if [ "$room" -ge 1900 ] && [ $((i % 3)) -ne 2 ]; then
+    next_random 4
+    music+=("$((end + 300)) $room $(music_loop "$random")")
+  elif [ "$room" -ge 1200 ]; then
+    next_random 5
+    fx=$(effect "$random")
+    fx_len=$(length_ms "$fx")
+    [ "$fx_len" -gt "$room" ] || effects+=("$((end + 300 + (room - fx_len) / 2)) $fx_len $fx")
+  fi
+  t=$((end + gap))
+  i=$((i + 1))
+done
+
+# track OUT SEGMENTS...: one mono track of the story's length holding each
+# "START LEN FILE" segment (in order, not overlapping) and silence between.
+track() {
+  local out=$1 at=0 parts=() start len file
+  shift
+  for segment in "$@"; do
+    read -r start len file <<<"$segment"
+    parts+=("|sox $file -p trim 0 $((len * per_ms))s fade 0.01 $((len * per_ms))s 0.01 pad $(( (start - at) * per_ms ))s 0")
+    at=$((start + len))
+  done
+  parts+=("|sox -n -r $sample_rate -c 1 -p trim 0 $(( (story_ms - at) * per_ms ))s")
+  sox "${parts[@]}" -r "$sample_rate" -c 1 "$out"
+}
+
+speech=() instead=()  # the sentences, and music of the same lengths for a music track
+for ((k = 0; k < ${#starts[@]}; k++)); do
+  [[ $mute == *",$((k + 1)),"* ]] || speech+=("${starts[$k]} ${lens[$k]} ${files[$k]}")
+  instead+=("${starts[$k]} ${lens[$k]} $(music_loop $((k % 4)))")
+done
+track "$work/speech.wav" ${speech[@]+"${speech[@]}"}
+track "$work/instead.wav" "${instead[@]}"
+track "$work/music.wav" ${music[@]+"${music[@]}"}
+track "$work/effects.wav" ${effects[@]+"${effects[@]}"}
+# Under some sentences quiet music as well, as under dialogue.
+under=()
+for ((k = 0; k < ${#starts[@]}; k += under_every)); do
+  under+=("$((starts[k] - 200)) $((lens[k] + 400)) $(music_loop $(( (k / under_every) % 4 )))")
+done
+track "$work/under.wav" "${under[@]}"
+sox -n -r "$sample_rate" -c 1 "$work/noise.wav" synth "$((story_ms * per_ms))s" pinknoise
+
+# The cut and the delay, as sox trims in samples of the story.
+cut_from=$story_ms cut_to=$story_ms
+if [ -n "$cut" ]; then cut_from=${cut%-*} cut_to=${cut#*-}; fi
+edit=(trim 0s "=$((cut_from * per_ms))s" "=$((cut_to * per_ms))s")
+[ -n "$cut" ] || edit=()
+film_ms=$((story_ms - (cut_to - cut_from)))
+# Into the sound's own time: it starts at delay ms of the video's.
+if [ "$delay" -ge 0 ]; then shift_sound=(trim "$((delay * per_ms))s"); else shift_sound=(pad "$((-delay * per_ms))s" 0); fi
+
+# sound WHAT: the audio track of WHAT (speech or music) in $work/sound-WHAT.wav,
+# stereo or as --channels says.
+sound() {
+  [ ! -f "$work/sound-$1.wav" ] || return 0
+  local voice=$work/speech.wav
+  [ "$1" = speech ] || voice=$work/instead.wav
+  sox -m -v 1.0 "$voice" -v 0.35 "$work/music.wav" -v "$under_level" "$work/under.wav" -v 0.5 "$work/effects.wav" \
+    -v "$noise_level" "$work/noise.wav" -c 1 "$work/mixed.wav" ${edit[@]+"${edit[@]}"}
+  sox "$work/mixed.wav" -c "$channels" "$work/sound-$1.wav" ${shift_sound[@]+"${shift_sound[@]}"} gain -n -1
+}
+
+codec_args() {
+  case "$1" in
+    aac) echo "-c:a aac -b:a 128k" ;;
+    ac3) echo "-c:a ac3 -b:a 192k" ;;
+    eac3) echo "-c:a eac3 -b:a 192k" ;;
+    mp3) echo "-c:a libmp3lame -b:a 128k" ;;
+    opus) echo "-c:a libopus -b:a 64k" ;;
+    vorbis) echo "-c:a libvorbis -q:a 3" ;;
+    flac) echo "-c:a flac" ;;
+    pcm) echo "-c:a pcm_s16le" ;;
+    dts) echo "-c:a dca -strict:a experimental" ;;
+    *) echo "make_film: unknown codec $1" >&2; exit 64 ;;
+  esac
+}
+
+video_offset=() audio_offset=()
+if [ "$delay" -gt 0 ]; then audio_offset=(-itsoffset "$(awk -v d="$delay" 'BEGIN { printf "%.3f", d / 1000 }')"); fi
+if [ "$delay" -lt 0 ]; then video_offset=(-itsoffset "$(awk -v d="$delay" 'BEGIN { printf "%.3f", -d / 1000 }')"); fi
+# encode OUT FORMAT CODEC[:WHAT]...: the film in FORMAT with these tracks.
+encode() {
+  local out=$1 inputs=() maps=() codecs=() n=0 k=0 spec codec what args a
+  format_of "$2"
+  shift 2
+  if [ ${#video[@]} -gt 0 ]; then
+    inputs+=(${video_offset[@]+"${video_offset[@]}"} -f lavfi -i "color=c=0x404040:s=64x36:r=$rate:d=$(awk -v m="$video_ms" 'BEGIN { printf "%.3f", m / 1000 }')")
+    maps+=(-map 0:v) codecs+=("${video[@]}" -g 240)
+    n=1
+  fi
+  for spec in "$@"; do
+    codec=${spec%%:*} what=speech
+    [ "$codec" = "$spec" ] || what=${spec#*:}
+    inputs+=(${audio_offset[@]+"${audio_offset[@]}"} -i "$work/sound-$what.wav")
+    maps+=(-map "$n:a")
+    read -r -a args <<<"$(codec_args "$codec")"
+    for ((a = 0; a < ${#args[@]}; a += 2)); do
+      codecs+=("${args[$a]}:$k" "${args[$((a + 1))]}")
+    done
+    n=$((n + 1)) k=$((k + 1))
+  done
+  ffmpeg -nostdin -v error -y -threads 1 "${inputs[@]}" "${maps[@]}" "${codecs[@]}" "$out"
+}
+
+for spec in "${tracks[@]}"; do
+  [ "${spec%%:*}" = "$spec" ] && sound speech || sound "${spec#*:}"
+done
+[ ${#also[@]} -eq 0 ] || sound speech
+# Two encoders at a time: one for each core.
+video_ms=$film_ms
+encode "$out/$name.$format" "$format" "${tracks[@]}" &
+for spec in ${also[@]+"${also[@]}"}; do
+  [ "$(jobs -rp | wc -l)" -lt 2 ] || wait -n
+  encode "$out/$name.${spec#*:}.${spec%%:*}" "${spec%%:*}" "${spec#*:}" &
+done
+while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n; done
+
+# Where the container has the sound start against the video, in microseconds,
+# as the streams' start times say.
+sound_start_us() {
+  ffprobe -v error -show_entries stream=codec_type,start_time -of csv=p=0 "$1" |
+    awk -F, '$1 == "video" && v == "" { v = $2 } $1 == "audio" && a == "" { a = $2 }
+             END { printf "%d", (a - v) * 1000000 + (a < v ? -0.5 : 0.5) }'
+}
+# A muxer may place a delayed sound otherwise than asked (FFmpeg's MPEG-TS
+# muxer moves it by some 20 ms), and an encoder's priming samples move the
+# start of every sound: the delay in the truth is the one the film has, the
+# start of its sound less that of the same sound muxed without a delay. Not
+# in MP4, whose edit list places a delayed sound as asked but hides the
+# priming of one without a delay.
+shift_ms=0
+if [ "$delay" -ne 0 ] && [ ${#video[@]} -gt 0 ] && [ "$format" != mp4 ]; then
+  sox -n -r "$sample_rate" -c "$channels" "$work/sound-probe.wav" trim 0 1
+  first_codec=${tracks[0]%%:*}
+  video_offset=() audio_offset=() video_ms=1000
+  format_of "$format"
+  encode "$work/probe.$format" "$format" "$first_codec:probe"
+  actual_us=$(sound_start_us "$out/$name.$format")
+  plain_us=$(sound_start_us "$work/probe.$format")
+  shift_ms=$(( (actual_us - plain_us - delay * 1000 + (actual_us >= plain_us + delay * 1000 ? 500 : -500)) / 1000 ))
+fi
+
+# The truth, in the video's time after the cut.
+frame() { echo $(( ($1 * rate_num * 2 + rate_den * 1000) / (rate_den * 2000) )); }
+# in_film START END: the part of the story's START to END that the film
+# keeps, in its time, as "START END WHOLE" (WHOLE 0 when the cut took some).
+in_film() {
+  local start=$1 end=$2 cut_len=$((cut_to - cut_from))
+  if [ "$end" -le "$cut_from" ]; then echo "$start $end 1"
+  elif [ "$start" -ge "$cut_to" ]; then echo "$((start - cut_len)) $((end - cut_len)) 1"
+  elif [ "$start" -lt "$cut_from" ]; then echo "$start $cut_from 0"
+  elif [ "$end" -gt "$cut_to" ]; then echo "$cut_from $((end - cut_len)) 0"
+  else echo "0 0 0"
+  fi
+}
+: >"$out/$name.speech"
+: >"$out/$name.sub"
+: >"$out/$name.sounds"
+first_what=music
+for spec in "${tracks[@]}"; do
+  [ "${spec#*:}" = music ] || first_what=speech
+done
+for ((k = 0; k < ${#starts[@]}; k++)); do
+  read -r start end whole <<<"$(in_film "${starts[$k]}" $((starts[k] + lens[k])))"
+  [ "$end" -gt "$start" ] || continue
+  start=$((start + shift_ms)) end=$((end + shift_ms))
+  if [ "$first_what" = music ]; then
+    echo "$start $end music" >>"$out/$name.sounds"
+  elif [[ $mute != *",$((k + 1)),"* ]]; then
+    echo "$start $end ${texts[$k]}" >>"$out/$name.speech"
+  fi
+  if [ "$whole" -eq 1 ] && [[ $unsubtitled != *",$((k + 1)),"* ]]; then
+    echo "{$(frame "$start")}{$(frame "$end")}${texts[$k]}" >>"$out/$name.sub"
+  fi
+done
+for segment in ${music[@]+"${music[@]}"} ${effects[@]+"${effects[@]}"}; do
+  read -r start len file <<<"$segment"
+  kind=music
+  [[ $file != */effect* ]] || kind=effect
+  read -r start end whole <<<"$(in_film "$start" $((start + len)))"
+  [ "$end" -le "$start" ] || echo "$((start + shift_ms)) $((end + shift_ms)) $kind" >>"$out/$name.sounds"
+done
+sort -n -o "$out/$name.sounds" "$out/$name.sounds"
