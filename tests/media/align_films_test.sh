@@ -8,17 +8,18 @@
 #   tests/media/align_films_test.sh KREL_CLI OUT_DIR
 set -euo pipefail
 [ $# -eq 2 ] || { echo "usage: align_films_test.sh KREL_CLI OUT_DIR" >&2; exit 64; }
-cli=$1 out=$2
+cli=$(realpath "$1") out=$2
 here=$(cd "$(dirname "$0")" && pwd)
 make=$here/make_film.sh
 mkdir -p "$out"
 cd "$out"
 
-stamp=$(cat "$make" "$here/sentences.txt" | cksum)
+stamp=$(cat "$here/align_films_test.sh" "$make" "$here/sentences.txt" | cksum)
 if [ ! -f stamp ] || [ "$(cat stamp)" != "$stamp" ]; then
   rm -f stamp
   "$make" --name film --seconds 120 . >/dev/null
-  "$make" --name cut --seconds 120 --cut 40000-58000 . >/dev/null
+  "$make" --name long --seconds 240 . >/dev/null
+  "$make" --name cut --seconds 240 --cut 100000-118000 . >/dev/null
   "$make" --name other --seconds 120 --script 2 . >/dev/null
   "$make" --name late --format mp4 --seconds 120 --audio-delay 900 . >/dev/null
   "$make" --name partial --seconds 120 --mute 3,8,13 --unsubtitled 5,10,15 . >/dev/null
@@ -69,15 +70,19 @@ moved 23.976 'f + 300' film.sub >late-release.sub
 run offset late-release.sub offset.sub film.mkv && check "offset +300 frames" offset.sub film.sub 23.976
 # Made for a 25 fps release sped up from the film: the same frames, the rate line 25.
 moved 25 'f' film.sub >pal-release.sub
-run pal pal-release.sub pal.sub film.mkv && check "25 fps release of a 23.976 film" pal.sub film.sub 23.976
+run pal-release pal-release.sub pal-release.out.sub film.mkv &&
+  check "25 fps release of a 23.976 film" pal-release.out.sub film.sub 23.976
 # Counted at 25 fps for the film's own times, 2 s early: every frame scaled.
 moved 25 'int((f * 25 * 1001 / 24000) + 0.5) - 50' film.sub >pal-times.sub
 run pal-times pal-times.sub pal-times.out.sub film.mkv && check "25 fps file, same times" pal-times.out.sub film.sub 23.976
-# Frames drifted by 25 / 23.976 in a file that says 23.976, 4 s late.
+# Frames drifted by 25 / 23.976 in a file that says 23.976, 4 s late. Two
+# minutes cannot tell 25 / 23.976 from 25 / 24 (0.1 % apart, 3 frames), so
+# the rates are given as a user who knows them would.
 moved 23.976 'int((f * 25 * 1001 / 24000) + 0.5) + 96' film.sub >drifted.sub
-run drift drifted.sub drift.sub film.mkv && check "drift 23.976 to 25, +96" drift.sub film.sub 23.976
+run drift drifted.sub drift.out.sub film.mkv --rates 25:23.976 &&
+  check "drift 23.976 to 25 (--rates), +96" drift.out.sub film.sub 23.976
 # The uncut film's subtitles against the film with a scene of 18 s cut out.
-moved 23.976 'f + 120' film.sub >uncut.sub
+moved 23.976 'f + 120' long.sub >uncut.sub
 run cut uncut.sub cut.out.sub cut.mkv --splits && check "cut scene (--splits)" cut.out.sub cut.sub 23.976
 # Speech without subtitles and subtitles without speech.
 moved 23.976 'f - 40' partial.sub >partial-release.sub
@@ -97,6 +102,6 @@ if [ "$status" -ne 2 ] || [ -e unrelated.sub ] || ! grep -q "refused: no clear m
   echo "unrelated film: exit $status, $(cat unrelated.message)" >&2
   failed=1
 else
-  printf '%-34s %s\n' "unrelated film" "refused: $(sed 's/.*no clear match: //' unrelated.message)"
+  printf '%-34s %s\n' "unrelated film" "refused, $(sed 's/.*no clear match: //; s/; --force.*//' unrelated.message)"
 fi
 exit "$failed"
