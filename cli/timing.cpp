@@ -2,6 +2,9 @@
 // number; they may stand anywhere after the command, and "--" ends them.
 #include "timing.h"
 
+#include "align.h"
+#include "command_line.h"
+
 #include <string>
 #include <vector>
 
@@ -20,6 +23,9 @@ const char* const kTimingHelp =
     "       krel-cli fps ORIGINAL NEW FROM-RATE TO-RATE [--lines FIRST-LAST] [--frames FROM-TO]\n"
     "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines FIRST-LAST] [--frames FROM-TO]\n"
     "       krel-cli info FILE [--fps RATE] [--json]\n"
+    "       krel-cli align ORIGINAL NEW REFERENCE [--fps RATE] [--reference-fps RATE]\n"
+    "                [--video-fps RATE] [--audio-track N] [--max-offset SECONDS]\n"
+    "                [--rates LIST | --no-rate-change] [--splits] [--clamp] [--force] [--json]\n"
     "\n"
     "shift     adds OFFSET frames to the selected lines:\n"
     "            krel-cli shift film.sub new.sub -150 --lines 120-\n"
@@ -31,10 +37,23 @@ const char* const kTimingHelp =
     "            krel-cli sync film.sub new.sub 12=1500 840=98000\n"
     "info      tells what FILE holds, without writing; --json as one JSON object:\n"
     "            krel-cli info film.sub --fps 25\n"
+    "align     finds the offset (and a rate change, and with --splits the cuts) that\n"
+    "          fits ORIGINAL to REFERENCE, a correctly timed SubRip, WebVTT, ASS/SSA\n"
+    "          or frame-based file, or the speech in a video or sound file, and\n"
+    "          writes NEW as shift and fps would:\n"
+    "            krel-cli align film.sub new.sub film.en.srt\n"
+    "            krel-cli align film.sub new.sub film.mkv\n"
     "\n"
     "--lines FIRST-LAST  lines by number as krel_err.txt counts them; 120- and -340 leave an end open\n"
     "--frames FROM-TO    the lines whose start frame lies in the range\n"
-    "--clamp             shift: frames below 0 become 0, above 2147483647 become 2147483647\n"
+    "--clamp             shift, align: frames below 0 become 0, above 2147483647 become 2147483647\n"
+    "--max-offset S      align: the largest offset searched, in seconds (300)\n"
+    "--rates LIST        align: the rate changes to try, FROM:TO pairs such as 25:23.976,24:25\n"
+    "                    (both ways); --no-rate-change tries none\n"
+    "--splits            align: a run of lines may take an offset of its own (a cut or an insert)\n"
+    "--force             align: writes the best match even when it is not clearly ahead\n"
+    "--video-fps RATE    align: the video's rate when its stream tells none\n"
+    "--audio-track N     align: the N-th audio stream, from 0 (default: the main one)\n"
     "ORIGINAL - reads standard input; NEW - writes standard output, the message\n"
     "then going to standard error and krel_err.txt to the current folder.\n"
     "Rates: 25, 29.5 or 24000/1001; 23.976 and 23.98 are 24000/1001, 29.97 is\n"
@@ -47,80 +66,26 @@ const char* const kTimingUsage =
     "       krel-cli fps ORIGINAL NEW FROM-RATE TO-RATE [--lines FIRST-LAST] [--frames FROM-TO]\n"
     "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines FIRST-LAST] [--frames FROM-TO]\n"
     "       krel-cli info FILE [--fps RATE] [--json]\n"
+    "       krel-cli align ORIGINAL NEW REFERENCE [--fps RATE] [--reference-fps RATE]\n"
+    "                [--video-fps RATE] [--audio-track N] [--max-offset SECONDS]\n"
+    "                [--rates LIST | --no-rate-change] [--splits] [--clamp] [--force] [--json]\n"
     "Run krel-cli --help for more.\n";
-
-namespace {
 
 int TimingUsage(const std::string& problem) {
   std::fprintf(stderr, "krel-cli: %s\n%s", problem.c_str(), kTimingUsage);
   return kUsage;
 }
 
-struct Command {
-  const char* name;
-  std::size_t arguments;
-  std::vector<std::string_view> options;  // a trailing "=" takes a value
-};
+namespace {
 
 const Command kCommands[] = {
     {"shift", 3, {"lines=", "frames=", "clamp"}},
     {"fps", 4, {"lines=", "frames="}},
     {"sync", 4, {"lines=", "frames="}},
     {"info", 1, {"fps=", "json"}},
+    {"align", 3, {"fps=", "reference-fps=", "video-fps=", "audio-track=", "max-offset=", "rates=", "no-rate-change",
+                  "splits", "clamp", "force", "json"}},
 };
-
-struct CommandLine {
-  std::vector<std::string> arguments;
-  std::vector<std::pair<std::string, std::string>> options;  // name, value
-  std::string problem;
-
-  const std::string* Option(std::string_view name) const {
-    for (const auto& [option, value] : options)
-      if (option == name) return &value;
-    return nullptr;
-  }
-};
-
-CommandLine Parse(const Command& command, int argc, char** argv) {
-  CommandLine line;
-  bool options_ended = false;
-  for (int i = 2; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options_ended || arg.size() < 2 || arg.substr(0, 2) != "--") {
-      line.arguments.emplace_back(arg);
-      continue;
-    }
-    if (arg == "--") {
-      options_ended = true;
-      continue;
-    }
-    const std::size_t equals = arg.find('=');
-    const std::string name(arg.substr(2, equals == std::string_view::npos ? std::string_view::npos : equals - 2));
-    bool known = false, takes_value = false;
-    for (std::string_view option : command.options) {
-      takes_value = option.back() == '=';
-      if (option.substr(0, option.size() - takes_value) == name) {
-        known = true;
-        break;
-      }
-    }
-    if (!known) return line.problem = "unknown option --" + name, line;
-    if (line.Option(name)) return line.problem = "--" + name + " given twice", line;
-    std::string value;
-    if (equals != std::string_view::npos) {
-      if (!takes_value) return line.problem = "--" + name + " takes no value", line;
-      value = arg.substr(equals + 1);
-    } else if (takes_value) {
-      if (i + 1 >= argc) return line.problem = "--" + name + " needs a value", line;
-      value = argv[++i];
-    }
-    line.options.emplace_back(name, value);
-  }
-  if (line.arguments.size() != command.arguments)
-    line.problem = std::string(command.name) + " takes " + std::to_string(command.arguments) +
-                   (command.arguments == 1 ? " argument" : " arguments") + " besides its options";
-  return line;
-}
 
 // --lines and --frames; false with a problem when either is malformed.
 bool ReadSelection(const CommandLine& line, Selection& selection, std::string& problem) {
@@ -135,6 +100,18 @@ bool ReadSelection(const CommandLine& line, Selection& selection, std::string& p
   return true;
 }
 
+}  // namespace
+
+std::optional<Rate> ReadRateArgument(const char* what, const std::string& text, std::string& problem,
+                                     const char* shape_tail) {
+  const RateReading reading = ReadRate(text);
+  if (!reading.rate)
+    problem = RateReason(what, text, reading) + (reading.problem == RateProblem::NotARate ? shape_tail : "");
+  return reading.rate;
+}
+
+namespace {
+
 // LINE=FRAME: a line number from 1 and a frame from 0 to 2147483647.
 std::optional<Anchor> ParseAnchor(std::string_view text) {
   const std::size_t equals = text.find('=');
@@ -148,18 +125,12 @@ std::optional<Anchor> ParseAnchor(std::string_view text) {
   return Anchor{line->first, static_cast<std::int32_t>(frame->first)};
 }
 
-// The message goes to standard error when the new file takes standard output.
-std::FILE* MessageStream(const std::string& new_path) {
-  return new_path == kStandardStream ? stderr : stdout;
-}
 
 int RunInfo(const CommandLine& line) {
   std::optional<Rate> rate;
-  if (const std::string* fps = line.Option("fps")) {
-    const RateReading reading = ReadRate(*fps);
-    if (!reading.rate) return TimingUsage(RateReason("--fps", *fps, reading));
-    rate = reading.rate;
-  }
+  std::string problem;
+  if (const std::string* fps = line.Option("fps"); fps && !(rate = ReadRateArgument("--fps", *fps, problem)))
+    return TimingUsage(problem);
   return Present(DescribeFile(line.arguments[0], rate, line.Option("json") != nullptr), stdout);
 }
 
@@ -178,16 +149,11 @@ int RunRetime(const Command& command, const CommandLine& line) {
   }
   if (name == "fps") {
     std::optional<Rate> from;
-    if (line.arguments[2] != "header") {
-      const RateReading reading = ReadRate(line.arguments[2]);
-      if (!reading.rate)
-        return TimingUsage(RateReason("FROM-RATE", line.arguments[2], reading) +
-                           (reading.problem == RateProblem::NotARate ? ", or header" : ""));
-      from = reading.rate;
-    }
-    const RateReading to = ReadRate(line.arguments[3]);
-    if (!to.rate) return TimingUsage(RateReason("TO-RATE", line.arguments[3], to));
-    return Present(ConvertFrameRate(original, new_path, from, *to.rate, line.arguments[3], options),
+    if (line.arguments[2] != "header" && !(from = ReadRateArgument("FROM-RATE", line.arguments[2], problem, ", or header")))
+      return TimingUsage(problem);
+    const std::optional<Rate> to = ReadRateArgument("TO-RATE", line.arguments[3], problem);
+    if (!to) return TimingUsage(problem);
+    return Present(ConvertFrameRate(original, new_path, from, *to, line.arguments[3], options),
                    MessageStream(new_path));
   }
   std::optional<Anchor> first = ParseAnchor(line.arguments[2]);
@@ -206,6 +172,7 @@ std::optional<int> RunTimingCommand(int argc, char** argv) {
     CommandLine line = Parse(command, argc, argv);
     if (!line.problem.empty()) return TimingUsage(line.problem);
     if (name == "info") return RunInfo(line);
+    if (name == "align") return RunAlign(line);
     return RunRetime(command, line);
   }
   return std::nullopt;

@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
+#include "krel/frame_rate.h"
 #include "krel/outcome.h"
+#include "krel/retime.h"
 
 namespace krel::cli {
 
@@ -25,6 +28,18 @@ extern const char* const kTimingUsage;
 std::optional<std::int32_t> ParseOffset(std::string_view text);
 // What a wrong OFFSET is told.
 inline constexpr const char* kOffsetProblem = "OFFSET must be a whole number from -2147483648 to 2147483647";
+
+// A wrong command line of a timing command: the problem and their usage.
+int TimingUsage(const std::string& problem);
+// A rate typed for what (such as "--fps"); nothing when it cannot be used,
+// with the reason in problem, and shape_tail after it for a text that is no
+// rate at all.
+std::optional<Rate> ReadRateArgument(const char* what, const std::string& text, std::string& problem,
+                                     const char* shape_tail = "");
+// The message goes to standard error when the new file takes standard output.
+inline std::FILE* MessageStream(const std::string& new_path) {
+  return new_path == kStandardStream ? stderr : stdout;
+}
 
 // A failure as the error box would show it, on standard error.
 int Failure(std::string_view text);

@@ -54,6 +54,10 @@ FrameMapping FrameMapping::Rates(Rate from, Rate to) noexcept {
   return {0, 0, WideInt{to.num} * from.den, WideInt{to.den} * from.num};
 }
 
+FrameMapping FrameMapping::Scaled(WideInt num, WideInt den, std::int64_t offset) noexcept {
+  return {0, offset, num, den};
+}
+
 FrameMapping FrameMapping::TwoPoints(std::int64_t x1, std::int64_t y1, std::int64_t x2,
                                      std::int64_t y2) noexcept {
   return {x1, y1, WideInt{y2} - y1, WideInt{x2} - x1};

@@ -84,4 +84,10 @@ std::string RateText(Rate rate) {
   return detail::Decimal(rate.num) + "/" + detail::Decimal(rate.den);
 }
 
+std::string RateName(Rate rate) {
+  for (const NtscName& name : kNtscNames)
+    if (rate == name.rate) return std::string(name.text);
+  return RateText(rate);
+}
+
 }  // namespace krel

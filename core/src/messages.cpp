@@ -2,6 +2,8 @@
 #include "krel/messages.h"
 
 #include "decimal.h"
+#include "krel/align.h"
+#include "krel/subtitle_cues.h"
 #include "krel/file_info.h"
 #include "krel/frame_rate.h"
 #include "krel/system_codes.h"
@@ -21,6 +23,14 @@ std::string CheckForDetails(std::string_view report_path) {
 
 std::string LineNumbered(const char* before, std::int64_t line, const char* after) {
   return before + detail::Decimal(line) + after;
+}
+
+std::string NotSubtitle(const std::string& what) {
+  return kNotSubtitleStart + what;
+}
+
+std::string CannotReadAs(SubtitleKind kind) {
+  return std::string("the reference cannot be read as ") + SubtitleKindName(kind) + ": ";
 }
 
 // h:mm:ss.mmm, the hours as many digits as they take.
@@ -194,6 +204,45 @@ std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_li
          ", but frame " + detail::Decimal(later_frame) + " is not later than " + detail::Decimal(earlier_frame);
 }
 
+const char* SubtitleKindName(SubtitleKind kind) {
+  switch (kind) {
+    case SubtitleKind::SubRip: return "SubRip";
+    case SubtitleKind::WebVTT: return "WebVTT";
+    case SubtitleKind::Ass: return "ASS/SSA";
+    case SubtitleKind::FrameBased: break;
+  }
+  return "frame-based";
+}
+
+std::string EmptyReferenceReason() { return NotSubtitle("it is empty"); }
+
+std::string UnknownReferenceReason(std::int64_t line) {
+  return NotSubtitle(LineNumbered("line ", line,
+                                  " is not a cue number, a SubRip time line, WEBVTT, an ASS/SSA section such as "
+                                  "[Script Info] or a {start}{end} line"));
+}
+
+std::string NumberWithoutTimeReason(std::int64_t line) {
+  return NotSubtitle(LineNumbered("the number on line ", line, " is not followed by a SubRip time line"));
+}
+
+std::string UnreadableReferenceReason(SubtitleKind kind, std::int64_t line, std::int64_t damaged,
+                                      std::int64_t cues) {
+  std::string text = CannotReadAs(kind) +
+                     LineNumbered("line ", line,
+                                  kind == SubtitleKind::FrameBased ? " holds no frame numbers" : " holds no time");
+  if (damaged > 1) text += "; " + detail::Decimal(damaged) + " of its " + detail::Decimal(cues) + " cues are damaged";
+  return text;
+}
+
+std::string NoCuesReason(SubtitleKind kind, std::int64_t last_line) {
+  return CannotReadAs(kind) + LineNumbered("it ends at line ", last_line, " without a cue");
+}
+
+std::string TooManyCuesReason(std::int64_t limit, std::int64_t line) {
+  return "the reference holds more than " + detail::Decimal(limit) + LineNumbered(" cues: line ", line, " starts one more");
+}
+
 std::string InfoText(const FileInfo& info) {
   std::string text = "lines: " + detail::Decimal(info.lines);
   text += "\nmalformed lines: " + detail::Decimal(info.malformed);
@@ -240,6 +289,97 @@ std::string InfoJson(const FileInfo& info) {
   json += ",\"bytes_after_ctrl_z\":" +
           (info.ctrl_z ? detail::WideDecimal(info.ctrl_z->after) : std::string("null")) + "}";
   return json;
+}
+
+namespace {
+
+// A score in hundredths, written without the locale: "0.93".
+std::string ScoreText(double score) {
+  const auto hundredths = static_cast<std::int64_t>(score * 100 + 0.5);
+  return detail::Decimal(hundredths / 100) + "." + detail::Decimal(100 + hundredths % 100).substr(1);
+}
+
+// The time of a signed number of frames, "+0:00:12.480", halves away from 0.
+std::string OffsetClock(std::int64_t frames, const Rate& rate) {
+  const std::int64_t ms = OffsetMs(frames, rate);
+  return (ms < 0 ? "-" : "+") + Clock(ms < 0 ? -ms : ms);
+}
+
+std::string CandidateText(const Alignment& alignment, const AlignCandidate& candidate, const Rate& rate) {
+  std::string text = OffsetClock(candidate.offset, rate);
+  const RateRatio& ratio = alignment.ratios[candidate.ratio];
+  if (!ratio.IsOne()) text += " at " + ratio.from_name + " to " + ratio.to_name;
+  return text;
+}
+
+}  // namespace
+
+std::string FrameOffsetText(std::int64_t frames, const Rate& rate) {
+  return (frames > 0 ? "+" : "") + detail::Decimal(frames) + (frames == 1 || frames == -1 ? " frame (" : " frames (") +
+         OffsetClock(frames, rate) + ")";
+}
+
+std::string AlignmentNote(const Alignment& alignment, const Rate& original_rate, OriginalRateSource source,
+                          const std::optional<Rate>& video_rate, std::string_view reference) {
+  const Rate rate = video_rate.value_or(original_rate);
+  std::string text = "aligned to ";
+  text.append(reference);
+  if (alignment.runs.size() == 1) {
+    text += "\r\noffset " + FrameOffsetText(alignment.runs.front().offset, rate);
+  } else {
+    for (const AlignRun& run : alignment.runs)
+      text += "\r\nlines " + detail::Decimal(run.first_line) + "-" + detail::Decimal(run.last_line) + ": offset " +
+              FrameOffsetText(run.offset, rate);
+  }
+  const RateRatio& ratio = alignment.ratios[alignment.ratio];
+  if (!ratio.IsOne()) text += "\r\nrates " + ratio.from_name + " to " + ratio.to_name;
+  text += "\r\nscore " + ScoreText(alignment.score) + ", runner-up " + ScoreText(alignment.runner_up.score) +
+          " at " + CandidateText(alignment, alignment.runner_up, rate);
+  text += "\r\nrate " + RateName(original_rate) + " fps, from ";
+  text += source == OriginalRateSource::FrameRateLine ? "the file's frame-rate line"
+          : source == OriginalRateSource::Option      ? "--fps"
+                                                      : "the video";
+  if (!(rate == original_rate)) text += "\r\nthe new file at the video's " + RateName(rate) + " fps";
+  if (!alignment.clear) text += "\r\nno clear match: written as --force asks";
+  return text;
+}
+
+std::string RatesApartReason(const Rate& rate, const Rate& video_rate) {
+  return "the rates " + RateName(rate) + " and " + RateName(video_rate) + " cannot be combined exactly";
+}
+
+std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate) {
+  const AlignRun* least = &alignment.runs.front();
+  for (const AlignRun& run : alignment.runs)
+    if (!run.clear) {
+      least = &run;
+      break;
+    }
+  const AlignCandidate best{alignment.ratio, least->offset, least->score};
+  std::string text = "no clear match: ";
+  if (alignment.runs.size() > 1)
+    text += "lines " + detail::Decimal(least->first_line) + "-" + detail::Decimal(least->last_line) + ": ";
+  return text + CandidateText(alignment, best, rate) + " scores " + ScoreText(least->score) + ", " +
+         CandidateText(alignment, least->runner_up, rate) + " scores " + ScoreText(least->runner_up.score) +
+         "; --force writes the best";
+}
+
+std::string SpeechReferenceText(std::string_view path, int audio_track, double speech_fraction,
+                                std::int64_t decoded_ms, std::int64_t skipped_ms) {
+  std::string text(path);
+  text += " (speech in audio track " + detail::Decimal(audio_track) + ": " +
+          detail::Decimal(static_cast<std::int64_t>(speech_fraction * 100 + 0.5)) + " % of " + Clock(decoded_ms);
+  if (skipped_ms > 0) text += ", " + Clock(skipped_ms) + " skipped";
+  return text + ")";
+}
+
+std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std::int64_t cues,
+                                  const std::optional<Rate>& rate) {
+  std::string text(path);
+  text += " (";
+  text += SubtitleKindName(kind);
+  if (kind == SubtitleKind::FrameBased && rate) text += " at " + RateText(*rate) + " fps";
+  return text + ", " + detail::Decimal(cues) + (cues == 1 ? " cue)" : " cues)");
 }
 
 }  // namespace krel

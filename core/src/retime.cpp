@@ -2,9 +2,11 @@
 #include "krel/retime.h"
 
 #include <memory>
+#include <vector>
 #include <utility>
 
 #include "decimal.h"
+#include "krel/align.h"
 #include "frame_groups.h"
 #include "held_lines.h"
 #include "krel/file_head.h"
@@ -29,6 +31,9 @@ struct Plan {
   std::optional<FrameMapping> mapping;  // for fps from the frame-rate line: set at line 1
   std::optional<Rate> to;               // fps: the new rate
   std::optional<std::string_view> rate_text;  // fps: what the frame-rate line gets
+  // align with splits: each run's mapping from its first line on; the first
+  // run's is the mapping above.
+  std::vector<std::pair<std::int64_t, FrameMapping>> runs;
 };
 
 // What a run builds: nothing is written until the whole file has been read.
@@ -122,6 +127,8 @@ class Retimer {
   }
 
   void Line(std::int64_t number, std::string_view line) {
+    while (next_run_ < plan_.runs.size() && plan_.runs[next_run_].first <= number)
+      plan_.mapping = plan_.runs[next_run_++].second;
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
     const std::optional<std::int32_t> start = groups.closed ? detail::FrameNumber(groups.start) : std::nullopt;
     if (!plan_.selection.Selects(number, start)) {
@@ -174,6 +181,7 @@ class Retimer {
   LineList output_;
   LineList entries_;
   std::string_view lead_;
+  std::size_t next_run_ = 0;
   std::optional<KeptRateLine> rate_line_;
   RetimeCounts counts_;
   std::string refusal_, notes_;
@@ -253,6 +261,30 @@ struct Replay {
   std::string_view ReadLine() { return held.AtEnd() ? rest.ReadLine() : held.ReadLine(); }
 };
 
+// The second reading, after the first has found what the mapping needs:
+// the lines held from a stream and then the rest of it, or the file read
+// again by a second reader while the first still holds it, so that nobody
+// can change it between the readings.
+void ReadAgain(Retimer& retimer, LineReader& reader, bool stream, detail::HeldLines& held,
+               const std::string& original_path) {
+  if (stream) {
+    Replay source{held, reader};
+    retimer.ReadAll(source);
+    retimer.NoteInputEnd(reader);
+    return;
+  }
+  LineReader again(original_path);
+  retimer.ReadAll(again);
+  retimer.NoteInputEnd(again);
+  again.Close();
+}
+
+// Whether the original gives its bytes once: the lines the first reading
+// needs are then held for the second.
+bool IsStream(const std::string& original_path, const LineReader& reader) {
+  return original_path == kStandardStream || !reader.IsRegularFile();
+}
+
 // sync's notes: the scale, and the two common rates near it with the offset
 // that fps leaves at the earlier anchor (x, y); then whether the frame-rate
 // line states the first of those rates, which sync does not change.
@@ -298,7 +330,7 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
   // A stream gives its bytes once: the lines up to the later anchor are held
   // for the second reading, which then goes on in the stream itself.
-  const bool stream = original_path == kStandardStream || !reader->IsRegularFile();
+  const bool stream = IsStream(original_path, *reader);
   detail::HeldLines held(FolderPart(new_path));
   AnchorFrames x = FindAnchors(*reader, first.line, second.line, stream ? &held : nullptr);
   if (!x.refusal.empty()) return Outcome::RefusedBecause(x.refusal);
@@ -314,21 +346,113 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   plan.mapping = FrameMapping::TwoPoints(x.first, first.frame, x.second, second.frame);
   const FrameMapping mapping = *plan.mapping;
   Retimer retimer(std::move(plan), new_path);
-  if (stream) {
-    Replay source{held, *reader};
-    retimer.ReadAll(source);
-    retimer.NoteInputEnd(*reader);
-  } else {
-    // A second reader while the first still holds the file: nobody can change it between the readings.
-    LineReader again(original_path);
-    retimer.ReadAll(again);
-    retimer.NoteInputEnd(again);
-    again.Close();
-  }
+  ReadAgain(retimer, *reader, stream, held, original_path);
   AddSyncNotes(retimer, mapping, x.first, first.frame, x);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
   return outcome;
+}
+
+}  // namespace krel
+
+namespace krel {
+namespace {
+
+// The subtitle lines that the aligner can place, and the file's rate.
+struct AlignSource {
+  std::vector<AlignLine> lines;
+  std::optional<RateReading> rate_line;  // the rate it states, usable or not
+  std::string rate_line_text;
+  std::int64_t count = 0;  // every line
+};
+
+template <class Source>
+AlignSource ReadAlignLines(Source& source, detail::HeldLines* hold) {
+  AlignSource found;
+  std::int64_t number = 0;
+  while (!source.AtEnd()) {
+    std::string_view line = source.ReadLine();
+    if (hold != nullptr) hold->Append(line);
+    ++number;
+    if (number == 1) {
+      TakeUtf8Mark(line);
+      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
+        found.rate_line = rate_line->rate;
+        found.rate_line_text = rate_line->text;
+        continue;
+      }
+    }
+    if (!IsValidLine(line)) continue;
+    const detail::FrameGroups groups = detail::ReadFrameGroups(line);
+    if (!groups.closed) continue;
+    const std::optional<std::int32_t> start = detail::FrameNumber(groups.start);
+    const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
+    if (start && end) found.lines.push_back({number, *start, *end});
+  }
+  found.count = number;
+  return found;
+}
+
+}  // namespace
+
+AlignResult AlignFrames(const std::string& original_path, const std::string& new_path, const Timeline& reference,
+                        const AlignRequest& request) {
+  AlignResult result;
+  auto refuse = [&result](Outcome outcome) {
+    result.outcome = std::move(outcome);
+    return result;
+  };
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return refuse(*refused);
+  std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
+  const bool stream = IsStream(original_path, *reader);
+  detail::HeldLines held(FolderPart(new_path));
+  const AlignSource source = ReadAlignLines(*reader, stream ? &held : nullptr);
+  if (source.rate_line && source.rate_line->rate) {
+    result.rate = source.rate_line->rate;
+  } else if (request.fps) {
+    result.rate = request.fps;
+    result.rate_source = OriginalRateSource::Option;
+  } else if (request.video_rate) {
+    result.rate = request.video_rate;
+    result.rate_source = OriginalRateSource::Video;
+  } else if (source.rate_line) {  // a rate stated that cannot be used, and none given
+    return refuse(Outcome::RefusedBecause(RateReason(kRateLineRate, source.rate_line_text, *source.rate_line)));
+  } else {
+    return refuse(Outcome::RefusedBecause(kAlignNeedsRateReason));
+  }
+  const Rate new_rate = request.video_rate.value_or(*result.rate);
+  const RateRatio one{*result.rate, *result.rate, {}, {}};
+  if (!ScaleOf(one, *result.rate, new_rate))
+    return refuse(Outcome::RefusedBecause(RatesApartReason(*result.rate, new_rate)));
+
+  const AlignOptions options{new_rate, request.ratios, request.max_offset_ms, request.splits, *result.rate};
+  result.alignment = Align(source.lines, reference, options);
+  if (!result.alignment)
+    return refuse(Outcome::RefusedBecause(source.lines.empty() ? kNoLinesToAlignReason : kNoSpansToAlignReason));
+  // The runs as the file holds them: from line 1, each up to the next one.
+  std::vector<AlignRun>& runs = result.alignment->runs;
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    runs[k].last_line = k + 1 < runs.size() ? runs[k + 1].first_line - 1 : source.count;
+  runs.front().first_line = 1;
+  const Alignment& found = *result.alignment;
+  if (!found.clear && !request.force) return refuse(Outcome::RefusedBecause(NoClearMatchReason(found, new_rate)));
+
+  Plan plan;
+  plan.clamp = request.clamp;
+  const RateRatio& ratio = found.ratios[found.ratio];
+  const FrameScale scale = *ScaleOf(ratio, *result.rate, new_rate);
+  plan.mapping = FrameMapping::Scaled(scale.num, scale.den, found.runs.front().offset);
+  for (std::size_t k = 1; k < found.runs.size(); ++k)
+    plan.runs.emplace_back(found.runs[k].first_line, FrameMapping::Scaled(scale.num, scale.den, found.runs[k].offset));
+  const std::string rate_name = RateName(new_rate);
+  if (request.video_rate) plan.rate_text = rate_name;
+  Retimer retimer(std::move(plan), new_path);
+  ReadAgain(retimer, *reader, stream, held, original_path);
+  retimer.AddNote(AlignmentNote(found, *result.rate, result.rate_source, request.video_rate, request.reference));
+  result.outcome = retimer.Finish(new_path);
+  result.written = !result.outcome.refused();
+  reader->Close();
+  return result;
 }
 
 }  // namespace krel

@@ -22,6 +22,8 @@ class FrameMapping {
   static FrameMapping Offset(std::int64_t offset) noexcept;
   // f * to / from, as one fraction.
   static FrameMapping Rates(Rate from, Rate to) noexcept;
+  // offset + round(f * num / den), den > 0: a stretch and a shift, one rounding.
+  static FrameMapping Scaled(WideInt num, WideInt den, std::int64_t offset) noexcept;
   // The line through (x1, y1) and (x2, y2), x1 != x2: both land exactly.
   static FrameMapping TwoPoints(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) noexcept;
 

@@ -52,5 +52,8 @@ std::optional<Rate> ParseRate(std::string_view text);
 
 // "25" for a whole rate, else "24000/1001".
 std::string RateText(Rate rate);
+// The rate as the rate table names it: "23.976" for 24000/1001, "29.97",
+// "47.952", "59.94", "119.88", else as RateText.
+std::string RateName(Rate rate);
 
 }  // namespace krel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace krel {
 
 struct FileInfo;
 struct RateReading;
+struct Alignment;
+struct Rate;
+enum class OriginalRateSource;
+enum class SubtitleKind;
 
 // Failures.
 // "File not found", "Invalid filename", "Too many open files",
@@ -84,6 +89,7 @@ std::string CtrlZNote(std::uint64_t at, std::uint64_t after);
 //   fraction when it is the rate as typed)
 std::string RateReason(std::string_view what, std::string_view text, const RateReading& reading);
 inline constexpr const char* kRateLineRate = "the frame-rate line's rate";
+inline constexpr const char* kReferenceRateLineRate = "the reference's frame-rate line's rate";
 
 // The reasons of a refused timing command.
 // "line %d would start at frame %s" or "line %d would end at frame %s".
@@ -103,6 +109,30 @@ std::string SameStartAnchorReason(std::int64_t first, std::int64_t second, std::
 // "line %d starts later than line %d, but frame %d is not later than %d"
 std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_line, std::int64_t later_frame,
                                 std::int64_t earlier_frame);
+
+// The reasons a reference for align is refused.
+// "SubRip", "WebVTT", "ASS/SSA" or "frame-based".
+const char* SubtitleKindName(SubtitleKind kind);
+inline constexpr const char* kUtf16ReferenceReason = "the reference is UTF-16; convert it to UTF-8 first";
+inline constexpr const char* kNoReferenceRateReason =
+    "the reference is frame-based and has no frame-rate line: give --reference-fps";
+// "the reference is not a subtitle file that Krel reads (SubRip, WebVTT,
+// ASS/SSA or frame-based): " and "it is empty", or "line %d is not a cue
+// number, a SubRip time line, WEBVTT, an ASS/SSA section such as [Script
+// Info] or a {start}{end} line", or "the number on line %d is not followed
+// by a SubRip time line".
+std::string EmptyReferenceReason();
+std::string UnknownReferenceReason(std::int64_t line);
+std::string NumberWithoutTimeReason(std::int64_t line);
+// "the reference cannot be read as %s: line %d holds no time" ("holds no
+// frame numbers" for a frame-based one), and when more than one cue is
+// damaged "; %d of its %d cues are damaged".
+std::string UnreadableReferenceReason(SubtitleKind kind, std::int64_t line, std::int64_t damaged,
+                                      std::int64_t cues);
+// "the reference cannot be read as %s: it ends at line %d without a cue"
+std::string NoCuesReason(SubtitleKind kind, std::int64_t last_line);
+// "the reference holds more than %d cues: line %d starts one more"
+std::string TooManyCuesReason(std::int64_t limit, std::int64_t line);
 
 // The report of info, lines separated by LF:
 //   lines: %d
@@ -125,5 +155,43 @@ std::string InfoText(const FileInfo& info);
 // out_of_order, longest_line (number or null), longest_line_bytes,
 // ctrl_z_byte and bytes_after_ctrl_z (numbers or null).
 std::string InfoJson(const FileInfo& info);
+
+// The align command.
+inline constexpr const char* kAlignNeedsRateReason = "the file has no frame-rate line: give its rate with --fps";
+inline constexpr const char* kNoLinesToAlignReason = "the file has no subtitle line to align";
+inline constexpr const char* kNoSpansToAlignReason = "the reference has no cue that lasts";
+// A whole-frame offset and its time at the rate: "+312 frames (+0:00:12.480)".
+std::string FrameOffsetText(std::int64_t frames, const Rate& rate);
+// What was found, for the message after "generated":
+//   aligned to %s
+//   offset %s | lines %d-%d: offset %s (one line a run)
+//   rates %s to %s                                (when not 1)
+//   score %.2f, runner-up %.2f at %s
+//   rate %s fps, from the file's frame-rate line | from --fps | from the video
+//   the new file at the video's %s fps             (when it differs)
+//   no clear match: written as --force asks       (when it was not clear)
+// Offsets are frames of the new file, at the video's rate when there is one.
+std::string AlignmentNote(const Alignment& alignment, const Rate& rate, OriginalRateSource source,
+                          const std::optional<Rate>& video_rate, std::string_view reference);
+// "the rates %s and %s cannot be combined exactly"
+std::string RatesApartReason(const Rate& rate, const Rate& video_rate);
+// "no clear match: %s scores %.2f, %s scores %.2f; --force writes the best"
+std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate);
+
+inline constexpr const char* kEmptyReferencePathReason = "the reference path is empty";
+// How every reason for a reference that is no subtitle file starts.
+inline constexpr const char* kNotSubtitleStart =
+    "the reference is not a subtitle file that Krel reads (SubRip, WebVTT, ASS/SSA or frame-based): ";
+// Added to it by a build without the media library.
+inline constexpr const char* kNoMediaNote = "; this krel-cli reads no video or sound, only subtitle references";
+// How the message names a video or sound reference:
+// "film.mkv (speech in audio track 0: 38 % of 0:05:00.000, 0:00:01.200 skipped)",
+// the skipped part only when there is one.
+std::string SpeechReferenceText(std::string_view path, int audio_track, double speech_fraction,
+                                std::int64_t decoded_ms, std::int64_t skipped_ms);
+// How the message names a subtitle reference: "ref.srt (SubRip, 812 cues)",
+// "ref.sub (frame-based at 25 fps, 812 cues)".
+std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std::int64_t cues,
+                                  const std::optional<Rate>& rate);
 
 }  // namespace krel

@@ -1,0 +1,324 @@
+// krel-cli align: reads the reference, runs the aligner through the core's
+// timing path, and tells what it found as a message or as one JSON object.
+#include "align.h"
+
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "krel/align.h"
+#include "krel/messages.h"
+#include "krel/selection.h"
+#include "krel/subtitle_cues.h"
+#include "timing.h"
+
+#ifdef KREL_HAVE_MEDIA
+#include <unistd.h>
+
+#include "krel/media/speech.h"
+#endif
+
+namespace krel::cli {
+
+namespace {
+
+constexpr std::int64_t kMaxOffsetLimitMs = 86400000;  // a day
+constexpr const char* kMaxOffsetProblem = "--max-offset must be seconds above 0 and at most 86400, such as 300 or 12.5";
+constexpr const char* kRatesProblem =
+    "--rates must be FROM:TO pairs of frame rates separated by commas, such as 25:23.976,24:25";
+
+// Seconds with at most three decimals, as milliseconds.
+std::optional<std::int64_t> ParseSeconds(std::string_view text) {
+  std::int64_t ms = 0;
+  int decimals = -1;
+  for (char c : text) {
+    if (c == '.' && decimals < 0) {
+      decimals = 0;
+      continue;
+    }
+    if (c < '0' || c > '9' || decimals == 3) return std::nullopt;
+    ms = ms * 10 + (c - '0');
+    if (decimals >= 0) ++decimals;
+    if (ms > kMaxOffsetLimitMs * 1000) return std::nullopt;
+  }
+  if (text.empty() || text == "." || decimals == 0) return std::nullopt;
+  for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) ms *= 10;
+  if (ms <= 0 || ms > kMaxOffsetLimitMs) return std::nullopt;
+  return ms;
+}
+
+// What the reference was, for the message and the JSON.
+struct ReferenceFacts {
+  std::string text;       // as the message names it
+  std::string json;       // the "reference" object
+  std::optional<Rate> video_rate;
+};
+
+#ifdef KREL_HAVE_MEDIA
+// A progress line on standard error, updated in place, only on a terminal.
+class Progress {
+ public:
+  Progress() : shown_(isatty(STDERR_FILENO) == 1) {}
+  ~Progress() { Clear(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  void Show(const std::string& text) {
+    if (!shown_) return;
+    std::fprintf(stderr, "\r%s\x1b[K", text.c_str());
+    std::fflush(stderr);
+    used_ = true;
+  }
+  void Clear() {
+    if (!used_) return;
+    std::fputs("\r\x1b[K", stderr);
+    std::fflush(stderr);
+    used_ = false;
+  }
+
+ private:
+  bool shown_;
+  bool used_ = false;
+};
+#endif
+
+// FROM:TO,FROM:TO: each pair tried both ways, as the common ones are;
+// nothing, with the problem, for a wrong list or a rate that cannot be used.
+std::optional<std::vector<RateRatio>> ParseRates(std::string_view text, std::string& problem) {
+  std::vector<RateRatio> ratios;
+  while (true) {
+    const std::size_t comma = text.find(',');
+    const std::string_view pair = text.substr(0, comma);
+    const std::size_t colon = pair.find(':');
+    if (colon == std::string_view::npos) return problem = kRatesProblem, std::nullopt;
+    const std::string_view from_text = pair.substr(0, colon), to_text = pair.substr(colon + 1);
+    const RateReading from = ReadRate(from_text), to = ReadRate(to_text);
+    for (const auto& [rate_text, reading] : {std::pair{from_text, from}, std::pair{to_text, to}}) {
+      if (reading.rate) continue;
+      problem = reading.problem == RateProblem::NotARate ? kRatesProblem : RateReason("--rates", rate_text, reading);
+      return std::nullopt;
+    }
+    ratios.push_back({*from.rate, *to.rate, std::string(from_text), std::string(to_text)});
+    ratios.push_back({*to.rate, *from.rate, std::string(to_text), std::string(from_text)});
+    if (comma == std::string_view::npos) return ratios;
+    text.remove_prefix(comma + 1);
+  }
+}
+
+// A JSON string; every control byte escaped, other bytes as they stand.
+std::string Json(std::string_view text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      quoted += '\\';
+      quoted += c;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      quoted += escape;
+    } else {
+      quoted += c;
+    }
+  }
+  return quoted + '"';
+}
+
+std::string Number(std::int64_t v) { return std::to_string(v); }
+
+std::string Score(double score) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", score);
+  return text;
+}
+
+std::string RatioJson(const RateRatio& ratio) {
+  return "{\"from\":" + Json(ratio.from_name) + ",\"to\":" + Json(ratio.to_name) + "}";
+}
+
+std::string CandidateJson(const Alignment& found, const AlignCandidate& c, const Rate& rate) {
+  return "{\"offset_frames\":" + Number(c.offset) + ",\"offset_ms\":" + Number(OffsetMs(c.offset, rate)) +
+         ",\"ratio\":" + RatioJson(found.ratios[c.ratio]) + ",\"score\":" + Score(c.score) + "}";
+}
+
+const char* KindName(SubtitleKind kind) {
+  switch (kind) {
+    case SubtitleKind::SubRip: return "subrip";
+    case SubtitleKind::WebVTT: return "webvtt";
+    case SubtitleKind::Ass: return "ass";
+    case SubtitleKind::FrameBased: break;
+  }
+  return "frame-based";
+}
+
+const char* RateSourceName(OriginalRateSource source) {
+  switch (source) {
+    case OriginalRateSource::Option: return "--fps";
+    case OriginalRateSource::Video: return "video";
+    case OriginalRateSource::FrameRateLine: break;
+  }
+  return "frame-rate line";
+}
+
+// The facts of the run as one object; see the manual page for the keys.
+std::string AlignJson(const AlignResult& result, const std::string& new_path, const std::string& reference_json,
+                      const std::optional<Rate>& video_rate) {
+  std::string json = "{\"written\":" + std::string(result.written ? "true" : "false");
+  json += ",\"new\":" + Json(new_path);
+  json += ",\"message\":" + Json(result.outcome.refused() ? std::string() : result.outcome.message);
+  json += ",\"refusal\":" + (result.outcome.refused() ? Json(result.outcome.reason) : std::string("null"));
+  json += ",\"reference\":" + reference_json;
+  json += ",\"rate\":" + (result.rate ? Json(RateText(*result.rate)) : std::string("null"));
+  json += ",\"rate_source\":" + (result.rate ? Json(RateSourceName(result.rate_source)) : std::string("null"));
+  json += ",\"new_rate\":" + (result.rate ? Json(RateText(video_rate.value_or(*result.rate))) : std::string("null"));
+  if (result.alignment && result.rate) {
+    const Alignment& found = *result.alignment;
+    const Rate rate = video_rate.value_or(*result.rate);
+    json += ",\"ratio\":" + RatioJson(found.ratios[found.ratio]);
+    json += ",\"offset_frames\":" + Number(found.runs.front().offset) +
+            ",\"offset_ms\":" + Number(OffsetMs(found.runs.front().offset, rate));
+    json += ",\"runs\":[";
+    for (std::size_t k = 0; k < found.runs.size(); ++k) {
+      const AlignRun& run = found.runs[k];
+      json += (k == 0 ? "" : ",");
+      json += "{\"first_line\":" + Number(run.first_line) + ",\"last_line\":" + Number(run.last_line) +
+              ",\"offset_frames\":" + Number(run.offset) + ",\"offset_ms\":" + Number(OffsetMs(run.offset, rate)) +
+              ",\"score\":" + Score(run.score) + ",\"clear\":" + (run.clear ? "true" : "false") +
+              ",\"runner_up\":" + CandidateJson(found, run.runner_up, rate) + "}";
+    }
+    json += "],\"score\":" + Score(found.score) + ",\"runner_up\":" + CandidateJson(found, found.runner_up, rate);
+    json += ",\"clear\":" + std::string(found.clear ? "true" : "false");
+  } else {
+    json += ",\"ratio\":null,\"offset_frames\":null,\"offset_ms\":null,\"runs\":[],\"score\":null,"
+            "\"runner_up\":null,\"clear\":false";
+  }
+  return json + "}";
+}
+
+}  // namespace
+
+#ifdef KREL_HAVE_MEDIA
+// The speech in a video's or sound file's audio, as the aligner's reference.
+struct SpeechReference {
+  Timeline timeline;
+  ReferenceFacts facts;
+};
+
+SpeechReference ReadSpeechReference(const std::string& path, std::optional<int> audio_track,
+                                    std::optional<Rate> video_fps, Progress& progress) {
+  media::SpeechOptions options;
+  options.audio_track = audio_track;
+  options.progress = [&progress](int percent) {
+    progress.Show("decoding the sound: " + std::to_string(percent) + " %");
+  };
+  media::Speech speech = media::ReadSpeech(path, options);
+  progress.Show("aligning");
+  SpeechReference reference;
+  reference.facts.video_rate = speech.video_rate ? speech.video_rate : video_fps;
+  reference.facts.text =
+      SpeechReferenceText(path, speech.audio_track, speech.speech_fraction, speech.decoded_ms, speech.skipped_ms);
+  const char* rate_source = speech.video_rate ? "video stream" : video_fps ? "--video-fps" : nullptr;
+  reference.facts.json =
+      "{\"path\":" + Json(path) + ",\"kind\":" + Json(speech.video_rate ? "video" : "audio") +
+      ",\"audio_track\":" + Number(speech.audio_track) + ",\"video_rate\":" +
+      (reference.facts.video_rate ? Json(RateText(*reference.facts.video_rate)) : std::string("null")) +
+      ",\"video_rate_source\":" + (rate_source ? Json(rate_source) : std::string("null")) +
+      ",\"speech_fraction\":" + Score(speech.speech_fraction) + ",\"decoded_ms\":" + Number(speech.decoded_ms) +
+      ",\"skipped_ms\":" + Number(speech.skipped_ms) + "}";
+  reference.timeline = std::move(speech.speech);
+  return reference;
+}
+#endif
+
+int RunAlign(const CommandLine& line) {
+  AlignRequest request;
+  std::optional<Rate> reference_fps;
+  std::string problem;
+  if (const std::string* fps = line.Option("fps"); fps && !(request.fps = ReadRateArgument("--fps", *fps, problem)))
+    return TimingUsage(problem);
+  if (const std::string* fps = line.Option("reference-fps");
+      fps && !(reference_fps = ReadRateArgument("--reference-fps", *fps, problem)))
+    return TimingUsage(problem);
+  if (const std::string* seconds = line.Option("max-offset")) {
+    const std::optional<std::int64_t> ms = ParseSeconds(*seconds);
+    if (!ms) return TimingUsage(kMaxOffsetProblem);
+    request.max_offset_ms = *ms;
+  }
+  [[maybe_unused]] std::optional<Rate> video_fps;
+  if (const std::string* fps = line.Option("video-fps");
+      fps && !(video_fps = ReadRateArgument("--video-fps", *fps, problem)))
+    return TimingUsage(problem);
+  [[maybe_unused]] std::optional<int> audio_track;
+  if (const std::string* track = line.Option("audio-track")) {
+    const std::optional<NumberRange> n = ParseNumberRange(*track, 0, 999);
+    if (!n || n->first != n->last || track->find('-') != std::string::npos)
+      return TimingUsage("--audio-track must be the number of an audio stream, from 0");
+    audio_track = static_cast<int>(n->first);
+  }
+  const std::string* rates = line.Option("rates");
+  if (rates && line.Option("no-rate-change")) return TimingUsage("--rates and --no-rate-change exclude each other");
+  if (rates) {
+    std::optional<std::vector<RateRatio>> ratios = ParseRates(*rates, problem);
+    if (!ratios) return TimingUsage(problem);
+    request.ratios = std::move(*ratios);
+  } else if (!line.Option("no-rate-change")) {
+    request.ratios = CommonRateRatios();
+  }
+  request.splits = line.Option("splits") != nullptr;
+  request.clamp = line.Option("clamp") != nullptr;
+  request.force = line.Option("force") != nullptr;
+  const bool json = line.Option("json") != nullptr;
+
+  const std::string& original = line.arguments[0];
+  const std::string& new_path = line.arguments[1];
+  const std::string& reference_path = line.arguments[2];
+  std::FILE* to = MessageStream(new_path);
+  if (original.empty()) return Present(Outcome::Refused(Refusal::EmptyOriginalPath), to);
+  if (new_path.empty()) return Present(Outcome::Refused(Refusal::EmptyNewPath), to);
+  if (reference_path.empty()) return Present(Outcome::RefusedBecause(kEmptyReferencePathReason), to);
+
+  // The reference stays open while the new file is written, so that the
+  // new file can never replace it.
+  CueReader cues(reference_path, reference_fps);
+  ReferenceTimeline subtitles;
+  ReferenceFacts facts;
+  const Timeline* timeline = &subtitles.timeline;
+#ifdef KREL_HAVE_MEDIA
+  Progress progress;
+  SpeechReference speech;
+  if (reference_path != kStandardStream && media::IsMedia(reference_path)) {
+    speech = ReadSpeechReference(reference_path, audio_track, video_fps, progress);
+    facts = speech.facts;
+    timeline = &speech.timeline;
+    request.video_rate = facts.video_rate;
+  } else
+#endif
+  {
+    subtitles = ReadReference(cues);
+    if (subtitles.refusal) {
+      std::string reason = *subtitles.refusal;
+#ifndef KREL_HAVE_MEDIA
+      if (reason.rfind(kNotSubtitleStart, 0) == 0) reason += kNoMediaNote;
+#endif
+      return Present(Outcome::RefusedBecause(reason), to);
+    }
+    facts.text = SubtitleReferenceText(reference_path, subtitles.kind, subtitles.counts.cues, subtitles.rate);
+    facts.json = "{\"path\":" + Json(reference_path) + ",\"kind\":" + Json(KindName(subtitles.kind)) +
+                 ",\"cues\":" + Number(subtitles.counts.cues) +
+                 ",\"damaged_cues\":" + Number(subtitles.counts.damaged) + "}";
+  }
+  request.reference = facts.text;
+  const AlignResult result = AlignFrames(original, new_path, *timeline, request);
+#ifdef KREL_HAVE_MEDIA
+  progress.Clear();
+#endif
+  cues.Close();
+  if (!json) return Present(result.outcome, to);
+  if (result.outcome.refused()) {
+    Present(result.outcome, to);
+    if (!result.alignment) return kRefused;
+  }
+  const int status = Present(Outcome::Message(AlignJson(result, new_path, facts.json, request.video_rate)), to);
+  return result.outcome.refused() && status == kMessage ? kRefused : status;
+}
+
+}  // namespace krel::cli

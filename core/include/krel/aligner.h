@@ -1,0 +1,100 @@
+// The aligner: finds how the lines of a frame-based file map onto a
+// reference's spans of exact time (another subtitle file's cues, or where
+// people speak), as the timing commands' mapping new(f) = offset +
+// round(f * p / q): a whole-frame offset and a ratio p/q from a short list,
+// and with splits an offset for each run of lines.
+//
+// The search runs on the frame grid of the file's rate, where every
+// candidate's score is an exact count of frames on screen together with the
+// reference; the offsets found are then settled by the overlap in exact time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "krel/frame_mapping.h"
+#include "krel/frame_rate.h"
+#include "krel/timeline.h"
+
+namespace krel {
+
+// One subtitle line of the file to align: its number and its frames.
+struct AlignLine {
+  std::int64_t number = 0;
+  std::int32_t start = 0;
+  std::int32_t end = 0;
+};
+
+// A stretch to try: frames are multiplied by to / from. The names are the
+// rates as the user reads them ("25", "23.976").
+struct RateRatio {
+  Rate from, to;
+  std::string from_name, to_name;
+  bool IsOne() const noexcept { return std::int64_t{from.num} * to.den == std::int64_t{to.num} * from.den; }
+};
+
+// The scale of frames that a ratio makes, with the change of rate from the
+// file's frames to the new file's on top: to / from * rate / lines_rate,
+// reduced. Nothing when its terms are too large to map a frame exactly.
+struct FrameScale {
+  WideInt num = 1, den = 1;
+};
+std::optional<FrameScale> ScaleOf(const RateRatio& ratio, Rate lines_rate, Rate rate);
+
+// 1, then 25 and 24 against 23.976, 25 against 24 and 29.97 against 25, each
+// both ways: the changes that a film's releases go through.
+std::vector<RateRatio> CommonRateRatios();
+
+struct AlignOptions {
+  Rate rate;                       // of the new file's frames
+  std::vector<RateRatio> ratios;   // 1 is always tried, whether listed or not
+  std::int64_t max_offset_ms = 300000;
+  bool splits = false;
+  std::optional<Rate> lines_rate;  // of the file's frames, when not rate: each ratio is then on top of rate / lines_rate
+};
+
+// A candidate mapping and how well it fits: the share of on-screen time that
+// falls on the reference's spans, over the smaller of the two totals.
+struct AlignCandidate {
+  std::size_t ratio = 0;  // into AlignOptions::ratios, as the aligner completed them
+  std::int64_t offset = 0;
+  double score = 0;
+};
+
+// The lines from first_line to last_line take offset (and the common ratio).
+struct AlignRun {
+  std::int64_t first_line = 0;
+  std::int64_t last_line = 0;
+  std::int64_t offset = 0;
+  double score = 0;
+  AlignCandidate runner_up;  // the best that places these lines elsewhere
+  bool clear = false;
+};
+
+struct Alignment {
+  std::vector<RateRatio> ratios;  // as tried, 1 first
+  std::size_t ratio = 0;
+  std::vector<AlignRun> runs;     // in line order; one without splits
+  double score = 0;               // of the whole result
+  AlignCandidate runner_up;       // of the least clear run
+  bool clear = false;             // every run is clearly ahead of its runner-up
+};
+
+// How far ahead the best must be: a runner-up scoring above this share of
+// the best makes the match unclear.
+inline constexpr double kClearShare = 0.75;
+// How much better another ratio must score than 1 to be taken instead.
+inline constexpr double kRatioMargin = 1.1;
+
+// The time of a signed number of frames at rate, in milliseconds, halves
+// away from 0 so that an offset and its opposite read alike.
+std::int64_t OffsetMs(std::int64_t frames, Rate rate) noexcept;
+
+// Nothing when there is nothing to align: no line or no span with a length.
+std::optional<Alignment> Align(const std::vector<AlignLine>& lines, const Timeline& reference,
+                               const AlignOptions& options);
+
+}  // namespace krel

@@ -1,0 +1,137 @@
+// The subtitle files that Krel reads as a timing reference, cue by cue:
+// SubRip, WebVTT, ASS/SSA and frame-based. The kind is told from the content,
+// never from the name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "krel/frame_rate.h"
+#include "krel/line_reader.h"
+#include "krel/timeline.h"
+
+namespace krel {
+
+namespace detail {
+class CueFormat;
+struct CueBuild;
+}  // namespace detail
+
+// Told from the first line that is not blank (spaces and tabs only):
+// "WEBVTT" at its start; an ASS/SSA section header ([Script Info],
+// [V4+ Styles], [V4 Styles] or [Events]); a line that keeps the line rule,
+// or a frame-rate line as line 1; a SubRip time line, or a cue number
+// followed by one.
+enum class SubtitleKind { FrameBased, SubRip, WebVTT, Ass };
+
+// Where a frame-based reference's rate came from: its own frame-rate line
+// wins over the rate given.
+enum class RateSource { None, FrameRateLine, Given };
+
+// One cue, its times in ticks of 1 / CueReader::ticks_per_second() seconds.
+struct Cue {
+  std::int64_t start = 0;
+  std::int64_t end = 0;
+  // The line where the cue starts: its number or identifier line, else its
+  // time line; its Dialogue line; its frame line.
+  std::int64_t line = 0;
+  // The text lines as they stand in the file, valid until the next cue is
+  // read. A format's own breaks inside one line ('|' of a frame line, \N of
+  // ASS) are left in it.
+  std::span<const std::string_view> text;
+  bool text_cut = false;  // the text ran past kMaxCueText and the rest was left out
+};
+
+// SubRip and WebVTT texts are copied out of the reader, as they span lines;
+// more than this (each line counting one byte more) is not kept, so that
+// no line is ever held twice whole.
+inline constexpr std::size_t kMaxCueText = std::size_t{64} << 10;
+
+struct CueCounts {
+  std::int64_t cues = 0;       // handed out
+  std::int64_t damaged = 0;    // skipped: their time or frames cannot be read
+  std::int64_t backwards = 0;  // handed out, but ending before they start
+  std::int64_t texts_cut = 0;  // handed out with text_cut
+  std::int64_t first_damaged_line = 0;  // 0 when none is damaged
+  std::int64_t lines = 0;      // lines read so far
+};
+
+// Reads cues one at a time through one reused text buffer; the file stays
+// open until Close() or the destructor. File failures are the exceptions of
+// krel/failures.h.
+class CueReader {
+ public:
+  // Opens the path ("-": standard input) and tells the kind. rate serves a
+  // frame-based file without a frame-rate line.
+  CueReader(const std::string& path, std::optional<Rate> rate);
+  CueReader(std::unique_ptr<LineReader> lines, std::optional<Rate> rate);
+  ~CueReader();
+  CueReader(const CueReader&) = delete;
+  CueReader& operator=(const CueReader&) = delete;
+
+  // Why the file cannot serve, or empty. Set when it is opened (what it is
+  // not, UTF-16, a frame-based file without a rate), and at the end when no
+  // cue could be read or more than half of the cues are damaged; the reason
+  // then names the first damaged line.
+  const std::string& refusal() const noexcept { return refusal_; }
+
+  // Valid unless refused when opened.
+  SubtitleKind kind() const noexcept { return kind_; }
+  // 1000 for SubRip and WebVTT, 100 for ASS/SSA, the rate's numerator for a
+  // frame-based file, whose ticks are frame * denominator.
+  std::int64_t ticks_per_second() const noexcept;
+  std::optional<Rate> rate() const noexcept { return rate_; }
+  RateSource rate_source() const noexcept { return rate_source_; }
+
+  // The next cue, valid until the next call; nullptr at the end, or when refused.
+  const Cue* Next();
+  const CueCounts& counts() const noexcept;
+
+  void Close() { lines_->Close(); }
+
+ private:
+  void TellKind(std::optional<Rate> rate);
+  void Judge();
+  const Cue* HandOut();
+
+  std::unique_ptr<LineReader> lines_;
+  std::unique_ptr<detail::CueFormat> format_;
+  std::unique_ptr<detail::CueBuild> build_;
+  SubtitleKind kind_ = SubtitleKind::FrameBased;
+  std::optional<Rate> rate_;
+  RateSource rate_source_ = RateSource::None;
+  std::string refusal_;
+  // Lines read while telling the kind, to be read again by the format: at
+  // most a cue number (its digits, held here) and the line after it.
+  struct Replayed {
+    std::int64_t number;
+    std::string_view line;
+  };
+  Replayed replay_[2] = {};
+  std::size_t replays_ = 0, replayed_ = 0;
+  std::string held_number_;
+  bool finished_ = false;
+};
+
+// A reference for the aligner holds at most this many cues: about 700 times
+// a two-hour film's.
+inline constexpr std::int64_t kMaxReferenceCues = 1000000;
+
+struct ReferenceTimeline {
+  SubtitleKind kind = SubtitleKind::FrameBased;
+  Timeline timeline;  // every cue handed out, backwards ones included
+  std::optional<Rate> rate;  // frame-based: the rate its frames were read at
+  RateSource rate_source = RateSource::None;
+  CueCounts counts;
+  std::optional<std::string> refusal;  // set: the timeline is not to be used
+};
+
+// Reads the whole reference. Throws the file failures.
+ReferenceTimeline ReadReference(const std::string& path, std::optional<Rate> reference_fps);
+ReferenceTimeline ReadReference(CueReader& cues);
+
+}  // namespace krel

@@ -1,0 +1,266 @@
+// The aligner on made-up films: a truth of lines at known frames, a
+// reference made from it (times, lines missing, extra, merged, split), and
+// an original that is the truth moved by a known mapping. Aligned back, every
+// line must land within one frame of the truth, exactly when the ratio is 1.
+#include "krel/aligner.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "krel/frame_mapping.h"
+
+namespace krel {
+namespace {
+
+const Rate kPal{25, 1};
+const Rate kFilm{24000, 1001};
+
+// The default search at 25 fps.
+AlignOptions Search(bool splits) {
+  AlignOptions options;
+  options.rate = kPal;
+  options.ratios = CommonRateRatios();
+  options.splits = splits;
+  return options;
+}
+
+// Lines of 1 to 4 s with gaps of 0.3 to 5 s, from about 10 s on.
+std::vector<AlignLine> MakeFilm(unsigned seed, std::size_t count, Rate rate) {
+  std::mt19937 random(seed);
+  auto frames = [&](int lo_ms, int hi_ms) {
+    const int ms = std::uniform_int_distribution<int>(lo_ms, hi_ms)(random);
+    return static_cast<std::int32_t>(RoundHalfUp(WideInt{ms} * rate.num, WideInt{1000} * rate.den));
+  };
+  std::vector<AlignLine> lines;
+  std::int32_t at = frames(8000, 12000);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t start = at, end = start + frames(1000, 4000);
+    lines.push_back({static_cast<std::int64_t>(i + 1), start, end});
+    at = end + frames(300, 5000);
+  }
+  return lines;
+}
+
+struct ReferenceShape {
+  std::int64_t ticks_per_second = 1000;  // 1000 SubRip, 100 ASS
+  int missing_percent = 0;
+  int extra_percent = 0;
+  bool merge_and_split = false;
+};
+
+// The truth's times as a reference would hold them.
+Timeline MakeReference(const std::vector<AlignLine>& truth, Rate rate, const ReferenceShape& shape, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> percent(0, 99);
+  Timeline reference{shape.ticks_per_second, {}};
+  auto ticks = [&](std::int64_t frame) {
+    return static_cast<std::int64_t>(RoundHalfUp(WideInt{frame} * rate.den * shape.ticks_per_second, rate.num));
+  };
+  for (std::size_t i = 0; i < truth.size(); ++i) {
+    if (percent(random) < shape.missing_percent) continue;
+    Span span{ticks(truth[i].start), ticks(truth[i].end)};
+    if (shape.merge_and_split && i + 1 < truth.size() && percent(random) < 10) {
+      span.end = ticks(truth[++i].end);  // two lines shown as one
+    } else if (shape.merge_and_split && percent(random) < 10) {
+      const std::int64_t middle = (span.start + span.end) / 2;  // one line shown as two
+      reference.spans.push_back({span.start, middle});
+      span.start = middle;
+    }
+    reference.spans.push_back(span);
+    if (percent(random) < shape.extra_percent) {
+      const std::int64_t after = span.end + shape.ticks_per_second / 10;
+      reference.spans.push_back({after, after + shape.ticks_per_second / 2});
+    }
+  }
+  return reference;
+}
+
+// The original whose lines the mapping offset + round(f * to / from) takes
+// back to the truth.
+std::vector<AlignLine> Unmap(const std::vector<AlignLine>& truth, Rate from, Rate to, std::int64_t offset) {
+  std::vector<AlignLine> original = truth;
+  auto back = [&](std::int32_t frame) {
+    return static_cast<std::int32_t>(
+        RoundHalfUp((WideInt{frame} - offset) * to.den * from.num, WideInt{to.num} * from.den));
+  };
+  for (AlignLine& line : original) {
+    line.start = back(line.start);
+    line.end = back(line.end);
+  }
+  return original;
+}
+
+// The largest distance, in frames, of a line's start from the truth; the
+// lines around a cut are left out with beside_cuts, as a line that fits as
+// well on either side has nothing to place it by.
+std::int64_t WorstMiss(const Alignment& found, const std::vector<AlignLine>& original,
+                       const std::vector<AlignLine>& truth, const std::vector<std::size_t>& beside_cuts = {}) {
+  const RateRatio& ratio = found.ratios[found.ratio];
+  std::int64_t worst = 0;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    while (run + 1 < found.runs.size() && found.runs[run + 1].first_line <= original[i].number) ++run;
+    const FrameScale scale = *ScaleOf(ratio, kPal, kPal);
+    const FrameMapping mapping = FrameMapping::Scaled(scale.num, scale.den, found.runs[run].offset);
+    if (std::find(beside_cuts.begin(), beside_cuts.end(), i) != beside_cuts.end()) continue;
+    const auto miss = static_cast<std::int64_t>(mapping.Map(original[i].start)) - truth[i].start;
+    worst = std::max(worst, miss < 0 ? -miss : miss);
+  }
+  return worst;
+}
+
+struct AlignCase {
+  const char* name;
+  std::int64_t offset;  // frames
+  Rate from, to;        // the ratio that takes the original back
+  ReferenceShape shape;
+};
+
+class AlignCases : public ::testing::TestWithParam<AlignCase> {};
+
+TEST_P(AlignCases, EveryLineLandsBack) {
+  const AlignCase& c = GetParam();
+  const std::vector<AlignLine> truth = MakeFilm(7, 400, kPal);
+  const Timeline reference = MakeReference(truth, kPal, c.shape, 11);
+  const std::vector<AlignLine> original = Unmap(truth, c.from, c.to, c.offset);
+  const std::optional<Alignment> found = Align(original, reference, Search(false));
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->clear) << found->score << " against " << found->runner_up.score;
+  const RateRatio& ratio = found->ratios[found->ratio];
+  EXPECT_EQ(ratio.from, c.from);
+  EXPECT_EQ(ratio.to, c.to);
+  ASSERT_EQ(found->runs.size(), 1u);
+  EXPECT_LE(WorstMiss(*found, original, truth), c.from == c.to ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aligner, AlignCases,
+    ::testing::Values(AlignCase{"Later", 312, kPal, kPal, {}},
+                      AlignCase{"Earlier", -1200, kPal, kPal, {}},
+                      AlignCase{"AtTheLimit", 7499, kPal, kPal, {}},
+                      AlignCase{"NoChange", 0, kPal, kPal, {}},
+                      AlignCase{"MissingAndExtra", 4321, kPal, kPal, {1000, 20, 10, false}},
+                      AlignCase{"MergedAndSplit", -77, kPal, kPal, {1000, 0, 0, true}},
+                      AlignCase{"AssCentiseconds", 91, kPal, kPal, {100, 20, 10, true}},
+                      AlignCase{"PalToFilm", 40, kPal, kFilm, {}},
+                      AlignCase{"FilmToPal", -40, kFilm, kPal, {1000, 20, 10, false}},
+                      AlignCase{"PalTo24", 0, kPal, Rate{24, 1}, {}},
+                      AlignCase{"NtscToPal", 250, Rate{30000, 1001}, kPal, {}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(Aligner, RefusesAnUnrelatedReference) {
+  const std::vector<AlignLine> film = MakeFilm(7, 400, kPal);
+  const Timeline other = MakeReference(MakeFilm(99, 400, kPal), kPal, {}, 11);
+  const std::optional<Alignment> found = Align(film, other, Search(false));
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(found->clear) << found->score << " against " << found->runner_up.score;
+  const std::optional<Alignment> split = Align(film, other, Search(true));
+  ASSERT_TRUE(split);
+  EXPECT_FALSE(split->clear);
+}
+
+TEST(Aligner, ReferenceAtAnotherFrameRateComparesInTime) {
+  const std::vector<AlignLine> truth = MakeFilm(5, 300, kPal);
+  // The same truth as a frame-based reference at 23.976: ticks are frames * 1001 at 24000 a second.
+  Timeline reference{24000, {}};
+  for (const AlignLine& line : truth) {
+    auto at = [](std::int32_t pal) { return static_cast<std::int64_t>(RoundHalfUp(WideInt{pal} * 24000, 25 * 1001)) * 1001; };
+    reference.spans.push_back({at(line.start), at(line.end)});
+  }
+  const std::vector<AlignLine> original = Unmap(truth, kPal, kPal, 500);
+  const std::optional<Alignment> found = Align(original, reference, Search(false));
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->clear);
+  EXPECT_LE(WorstMiss(*found, original, truth), 1);
+}
+
+struct SplitCase {
+  const char* name;
+  std::vector<std::pair<std::size_t, std::int64_t>> cuts;  // from line index on, this offset
+};
+
+class SplitCases : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitCases, EachRunFindsItsOffset) {
+  const std::vector<AlignLine> truth = MakeFilm(3, 400, kPal);
+  // A line that the reference lacks has nothing to place it by at a cut.
+  const Timeline reference = MakeReference(truth, kPal, {1000, 0, 10, true}, 5);
+  std::vector<AlignLine> original = truth;
+  for (std::size_t i = 0; i < original.size(); ++i) {
+    std::int64_t offset = 0;
+    for (const auto& [from, o] : GetParam().cuts)
+      if (i >= from) offset = o;
+    original[i].start = static_cast<std::int32_t>(truth[i].start - offset);
+    original[i].end = static_cast<std::int32_t>(truth[i].end - offset);
+  }
+  const std::optional<Alignment> found = Align(original, reference, Search(true));
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->clear);
+  ASSERT_EQ(found->runs.size(), GetParam().cuts.size());
+  for (std::size_t k = 0; k < found->runs.size(); ++k) {
+    EXPECT_EQ(found->runs[k].offset, GetParam().cuts[k].second) << k;
+    EXPECT_EQ(found->runs[k].first_line, static_cast<std::int64_t>(GetParam().cuts[k].first) + 1) << k;
+  }
+  EXPECT_EQ(WorstMiss(*found, original, truth), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aligner, SplitCases,
+    ::testing::Values(SplitCase{"NoCut", {{0, 250}}},
+                      SplitCase{"OneCut", {{0, 250}, {150, -500}}},
+                      SplitCase{"TwoCuts", {{0, 0}, {120, 1500}, {260, 700}}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Any film, moved by a random offset, ratio from the list and up to two
+// cuts, then aligned back against itself as SubRip would time it.
+TEST(Aligner, RandomFilmsComeBack) {
+  const std::vector<RateRatio> ratios = CommonRateRatios();
+  for (unsigned seed = 1; seed <= 24; ++seed) {
+    std::mt19937 random(seed);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    const std::size_t count = static_cast<std::size_t>(pick(120, 600));
+    const std::vector<AlignLine> truth = MakeFilm(seed * 31, count, kPal);
+    const Timeline reference = MakeReference(truth, kPal, {}, seed);
+    const bool stretched = seed % 3 == 0;
+    const RateRatio ratio = stretched ? ratios[static_cast<std::size_t>(pick(0, static_cast<int>(ratios.size()) - 1))]
+                                      : RateRatio{kPal, kPal, "25", "25"};
+    // Runs of at least 50 lines, their offsets at least 20 s apart.
+    std::vector<std::pair<std::size_t, std::int64_t>> runs = {{0, pick(-6000, 6000)}};
+    const int cuts = stretched ? 0 : pick(0, 2);
+    for (int k = 0; k < cuts; ++k) {
+      const std::size_t from = runs.back().first + 50 + static_cast<std::size_t>(pick(0, 40));
+      if (from + 50 > count) break;
+      std::int64_t jump = (pick(0, 1) ? 1 : -1) * pick(500, 2500);
+      if (std::llabs(runs.back().second + jump) > 7000) jump = -jump;
+      runs.push_back({from, runs.back().second + jump});
+    }
+    std::vector<AlignLine> original;
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const std::size_t last = k + 1 < runs.size() ? runs[k + 1].first : count;
+      const std::vector<AlignLine> part(truth.begin() + static_cast<std::ptrdiff_t>(runs[k].first),
+                                        truth.begin() + static_cast<std::ptrdiff_t>(last));
+      for (const AlignLine& line : Unmap(part, ratio.from, ratio.to, runs[k].second)) original.push_back(line);
+    }
+    const std::optional<Alignment> found = Align(original, reference, Search(cuts > 0));
+    ASSERT_TRUE(found) << seed;
+    EXPECT_TRUE(found->clear) << seed;
+    EXPECT_EQ(found->runs.size(), runs.size()) << seed;
+
+    std::vector<std::size_t> beside_cuts;
+    for (std::size_t k = 1; k < runs.size(); ++k) beside_cuts.insert(beside_cuts.end(), {runs[k].first - 1, runs[k].first});
+    EXPECT_LE(WorstMiss(*found, original, truth, beside_cuts), stretched && !ratio.IsOne() ? 1 : 0) << seed;
+  }
+}
+
+TEST(Aligner, NothingToAlign) {
+  EXPECT_FALSE(Align({}, Timeline{1000, {{0, 1000}}}, Search(false)));
+  EXPECT_FALSE(Align({{1, 10, 20}}, Timeline{1000, {{500, 500}}}, Search(false)));
+}
+
+}  // namespace
+}  // namespace krel
