@@ -10,11 +10,11 @@
 namespace krel {
 
 struct FileInfo;
-struct RateReading;
 struct Alignment;
 struct Rate;
 enum class OriginalRateSource;
 enum class SubtitleKind;
+struct RateReading;
 
 // Failures.
 // "File not found", "Invalid filename", "Too many open files",
