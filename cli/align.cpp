@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "krel/align.h"
 #include "krel/messages.h"
@@ -80,19 +81,24 @@ class Progress {
 };
 #endif
 
-// FROM:TO,FROM:TO: each pair tried both ways, as the common ones are.
-std::optional<std::vector<RateRatio>> ParseRates(std::string_view text) {
+// FROM:TO,FROM:TO: each pair tried both ways, as the common ones are;
+// nothing, with the problem, for a wrong list or a rate that cannot be used.
+std::optional<std::vector<RateRatio>> ParseRates(std::string_view text, std::string& problem) {
   std::vector<RateRatio> ratios;
   while (true) {
     const std::size_t comma = text.find(',');
     const std::string_view pair = text.substr(0, comma);
     const std::size_t colon = pair.find(':');
-    if (colon == std::string_view::npos) return std::nullopt;
+    if (colon == std::string_view::npos) return problem = kRatesProblem, std::nullopt;
     const std::string_view from_text = pair.substr(0, colon), to_text = pair.substr(colon + 1);
-    const std::optional<Rate> from = ParseRate(from_text), to = ParseRate(to_text);
-    if (!from || !to) return std::nullopt;
-    ratios.push_back({*from, *to, std::string(from_text), std::string(to_text)});
-    ratios.push_back({*to, *from, std::string(to_text), std::string(from_text)});
+    const RateReading from = ReadRate(from_text), to = ReadRate(to_text);
+    for (const auto& [rate_text, reading] : {std::pair{from_text, from}, std::pair{to_text, to}}) {
+      if (reading.rate) continue;
+      problem = reading.problem == RateProblem::NotARate ? kRatesProblem : RateReason("--rates", rate_text, reading);
+      return std::nullopt;
+    }
+    ratios.push_back({*from.rate, *to.rate, std::string(from_text), std::string(to_text)});
+    ratios.push_back({*to.rate, *from.rate, std::string(to_text), std::string(from_text)});
     if (comma == std::string_view::npos) return ratios;
     text.remove_prefix(comma + 1);
   }
@@ -226,24 +232,21 @@ SpeechReference ReadSpeechReference(const std::string& path, std::optional<int> 
 int RunAlign(const CommandLine& line) {
   AlignRequest request;
   std::optional<Rate> reference_fps;
-  if (const std::string* fps = line.Option("fps")) {
-    request.fps = ParseRate(*fps);
-    if (!request.fps) return TimingUsage(std::string("--fps") + kRateProblem);
-  }
-  if (const std::string* fps = line.Option("reference-fps")) {
-    reference_fps = ParseRate(*fps);
-    if (!reference_fps) return TimingUsage(std::string("--reference-fps") + kRateProblem);
-  }
+  std::string problem;
+  if (const std::string* fps = line.Option("fps"); fps && !(request.fps = ReadRateArgument("--fps", *fps, problem)))
+    return TimingUsage(problem);
+  if (const std::string* fps = line.Option("reference-fps");
+      fps && !(reference_fps = ReadRateArgument("--reference-fps", *fps, problem)))
+    return TimingUsage(problem);
   if (const std::string* seconds = line.Option("max-offset")) {
     const std::optional<std::int64_t> ms = ParseSeconds(*seconds);
     if (!ms) return TimingUsage(kMaxOffsetProblem);
     request.max_offset_ms = *ms;
   }
   [[maybe_unused]] std::optional<Rate> video_fps;
-  if (const std::string* fps = line.Option("video-fps")) {
-    video_fps = ParseRate(*fps);
-    if (!video_fps) return TimingUsage(std::string("--video-fps") + kRateProblem);
-  }
+  if (const std::string* fps = line.Option("video-fps");
+      fps && !(video_fps = ReadRateArgument("--video-fps", *fps, problem)))
+    return TimingUsage(problem);
   [[maybe_unused]] std::optional<int> audio_track;
   if (const std::string* track = line.Option("audio-track")) {
     const std::optional<NumberRange> n = ParseNumberRange(*track, 0, 999);
@@ -254,8 +257,8 @@ int RunAlign(const CommandLine& line) {
   const std::string* rates = line.Option("rates");
   if (rates && line.Option("no-rate-change")) return TimingUsage("--rates and --no-rate-change exclude each other");
   if (rates) {
-    std::optional<std::vector<RateRatio>> ratios = ParseRates(*rates);
-    if (!ratios) return TimingUsage(kRatesProblem);
+    std::optional<std::vector<RateRatio>> ratios = ParseRates(*rates, problem);
+    if (!ratios) return TimingUsage(problem);
     request.ratios = std::move(*ratios);
   } else if (!line.Option("no-rate-change")) {
     request.ratios = CommonRateRatios();

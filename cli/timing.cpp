@@ -100,6 +100,18 @@ bool ReadSelection(const CommandLine& line, Selection& selection, std::string& p
   return true;
 }
 
+}  // namespace
+
+std::optional<Rate> ReadRateArgument(const char* what, const std::string& text, std::string& problem,
+                                     const char* shape_tail) {
+  const RateReading reading = ReadRate(text);
+  if (!reading.rate)
+    problem = RateReason(what, text, reading) + (reading.problem == RateProblem::NotARate ? shape_tail : "");
+  return reading.rate;
+}
+
+namespace {
+
 // LINE=FRAME: a line number from 1 and a frame from 0 to 2147483647.
 std::optional<Anchor> ParseAnchor(std::string_view text) {
   const std::size_t equals = text.find('=');
@@ -116,11 +128,9 @@ std::optional<Anchor> ParseAnchor(std::string_view text) {
 
 int RunInfo(const CommandLine& line) {
   std::optional<Rate> rate;
-  if (const std::string* fps = line.Option("fps")) {
-    const RateReading reading = ReadRate(*fps);
-    if (!reading.rate) return TimingUsage(RateReason("--fps", *fps, reading));
-    rate = reading.rate;
-  }
+  std::string problem;
+  if (const std::string* fps = line.Option("fps"); fps && !(rate = ReadRateArgument("--fps", *fps, problem)))
+    return TimingUsage(problem);
   return Present(DescribeFile(line.arguments[0], rate, line.Option("json") != nullptr), stdout);
 }
 
@@ -139,16 +149,11 @@ int RunRetime(const Command& command, const CommandLine& line) {
   }
   if (name == "fps") {
     std::optional<Rate> from;
-    if (line.arguments[2] != "header") {
-      const RateReading reading = ReadRate(line.arguments[2]);
-      if (!reading.rate)
-        return TimingUsage(RateReason("FROM-RATE", line.arguments[2], reading) +
-                           (reading.problem == RateProblem::NotARate ? ", or header" : ""));
-      from = reading.rate;
-    }
-    const RateReading to = ReadRate(line.arguments[3]);
-    if (!to.rate) return TimingUsage(RateReason("TO-RATE", line.arguments[3], to));
-    return Present(ConvertFrameRate(original, new_path, from, *to.rate, line.arguments[3], options),
+    if (line.arguments[2] != "header" && !(from = ReadRateArgument("FROM-RATE", line.arguments[2], problem, ", or header")))
+      return TimingUsage(problem);
+    const std::optional<Rate> to = ReadRateArgument("TO-RATE", line.arguments[3], problem);
+    if (!to) return TimingUsage(problem);
+    return Present(ConvertFrameRate(original, new_path, from, *to, line.arguments[3], options),
                    MessageStream(new_path));
   }
   std::optional<Anchor> first = ParseAnchor(line.arguments[2]);

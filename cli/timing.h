@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "krel/frame_rate.h"
 #include "krel/outcome.h"
 #include "krel/retime.h"
 
@@ -30,9 +31,11 @@ inline constexpr const char* kOffsetProblem = "OFFSET must be a whole number fro
 
 // A wrong command line of a timing command: the problem and their usage.
 int TimingUsage(const std::string& problem);
-// What a wrong rate is told, after the name of what was wrong.
-inline constexpr const char* kRateProblem =
-    " must be a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000";
+// A rate typed for what (such as "--fps"); nothing when it cannot be used,
+// with the reason in problem, and shape_tail after it for a text that is no
+// rate at all.
+std::optional<Rate> ReadRateArgument(const char* what, const std::string& text, std::string& problem,
+                                     const char* shape_tail = "");
 // The message goes to standard error when the new file takes standard output.
 inline std::FILE* MessageStream(const std::string& new_path) {
   return new_path == kStandardStream ? stderr : stdout;

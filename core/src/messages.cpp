@@ -4,8 +4,8 @@
 #include "decimal.h"
 #include "krel/align.h"
 #include "krel/file_info.h"
-#include "krel/subtitle_cues.h"
 #include "krel/frame_rate.h"
+#include "krel/subtitle_cues.h"
 #include "krel/system_codes.h"
 
 namespace krel {

@@ -261,6 +261,30 @@ struct Replay {
   std::string_view ReadLine() { return held.AtEnd() ? rest.ReadLine() : held.ReadLine(); }
 };
 
+// The second reading, after the first has found what the mapping needs:
+// the lines held from a stream and then the rest of it, or the file read
+// again by a second reader while the first still holds it, so that nobody
+// can change it between the readings.
+void ReadAgain(Retimer& retimer, LineReader& reader, bool stream, detail::HeldLines& held,
+               const std::string& original_path) {
+  if (stream) {
+    Replay source{held, reader};
+    retimer.ReadAll(source);
+    retimer.NoteInputEnd(reader);
+    return;
+  }
+  LineReader again(original_path);
+  retimer.ReadAll(again);
+  retimer.NoteInputEnd(again);
+  again.Close();
+}
+
+// Whether the original gives its bytes once: the lines the first reading
+// needs are then held for the second.
+bool IsStream(const std::string& original_path, const LineReader& reader) {
+  return original_path == kStandardStream || !reader.IsRegularFile();
+}
+
 // sync's notes: the scale, and the two common rates near it with the offset
 // that fps leaves at the earlier anchor (x, y); then whether the frame-rate
 // line states the first of those rates, which sync does not change.
@@ -306,7 +330,7 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
   // A stream gives its bytes once: the lines up to the later anchor are held
   // for the second reading, which then goes on in the stream itself.
-  const bool stream = original_path == kStandardStream || !reader->IsRegularFile();
+  const bool stream = IsStream(original_path, *reader);
   detail::HeldLines held(FolderPart(new_path));
   AnchorFrames x = FindAnchors(*reader, first.line, second.line, stream ? &held : nullptr);
   if (!x.refusal.empty()) return Outcome::RefusedBecause(x.refusal);
@@ -322,17 +346,7 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   plan.mapping = FrameMapping::TwoPoints(x.first, first.frame, x.second, second.frame);
   const FrameMapping mapping = *plan.mapping;
   Retimer retimer(std::move(plan), new_path);
-  if (stream) {
-    Replay source{held, *reader};
-    retimer.ReadAll(source);
-    retimer.NoteInputEnd(*reader);
-  } else {
-    // A second reader while the first still holds the file: nobody can change it between the readings.
-    LineReader again(original_path);
-    retimer.ReadAll(again);
-    retimer.NoteInputEnd(again);
-    again.Close();
-  }
+  ReadAgain(retimer, *reader, stream, held, original_path);
   AddSyncNotes(retimer, mapping, x.first, first.frame, x);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
@@ -347,9 +361,9 @@ namespace {
 // The subtitle lines that the aligner can place, and the file's rate.
 struct AlignSource {
   std::vector<AlignLine> lines;
-  std::optional<Rate> rate_line;
-  std::string rate_line_reason;  // why its rate cannot be used
-  std::int64_t count = 0;        // every line
+  std::optional<RateReading> rate_line;  // the rate it states, usable or not
+  std::string rate_line_text;
+  std::int64_t count = 0;  // every line
 };
 
 template <class Source>
@@ -363,8 +377,8 @@ AlignSource ReadAlignLines(Source& source, detail::HeldLines* hold) {
     if (number == 1) {
       TakeUtf8Mark(line);
       if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
-        found.rate_line = rate_line->rate.rate;
-        if (!found.rate_line) found.rate_line_reason = RateReason(kRateLineRate, rate_line->text, rate_line->rate);
+        found.rate_line = rate_line->rate;
+        found.rate_line_text = rate_line->text;
         continue;
       }
     }
@@ -390,21 +404,21 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
   };
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return refuse(*refused);
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
-  // A stream gives its bytes once: its lines are held for the second reading.
-  const bool stream = original_path == kStandardStream || !reader->IsRegularFile();
+  const bool stream = IsStream(original_path, *reader);
   detail::HeldLines held(FolderPart(new_path));
   const AlignSource source = ReadAlignLines(*reader, stream ? &held : nullptr);
-  if (source.rate_line) {
-    result.rate = source.rate_line;
+  if (source.rate_line && source.rate_line->rate) {
+    result.rate = source.rate_line->rate;
   } else if (request.fps) {
     result.rate = request.fps;
     result.rate_source = OriginalRateSource::Option;
   } else if (request.video_rate) {
     result.rate = request.video_rate;
     result.rate_source = OriginalRateSource::Video;
+  } else if (source.rate_line) {  // a rate stated that cannot be used, and none given
+    return refuse(Outcome::RefusedBecause(RateReason(kRateLineRate, source.rate_line_text, *source.rate_line)));
   } else {
-    return refuse(Outcome::RefusedBecause(source.rate_line_reason.empty() ? std::string(kAlignNeedsRateReason)
-                                                                          : source.rate_line_reason));
+    return refuse(Outcome::RefusedBecause(kAlignNeedsRateReason));
   }
   const Rate new_rate = request.video_rate.value_or(*result.rate);
   const RateRatio one{*result.rate, *result.rate, {}, {}};
@@ -433,18 +447,8 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
   const std::string rate_name = RateName(new_rate);
   if (request.video_rate) plan.rate_text = rate_name;
   Retimer retimer(std::move(plan), new_path);
+  ReadAgain(retimer, *reader, stream, held, original_path);
   retimer.AddNote(AlignmentNote(found, *result.rate, result.rate_source, request.video_rate, request.reference));
-  if (stream) {
-    Replay source_again{held, *reader};
-    retimer.ReadAll(source_again);
-    retimer.NoteInputEnd(*reader);
-  } else {
-    // A second reader while the first still holds the file: nobody can change it between the readings.
-    LineReader again(original_path);
-    retimer.ReadAll(again);
-    retimer.NoteInputEnd(again);
-    again.Close();
-  }
   result.outcome = retimer.Finish(new_path);
   result.written = !result.outcome.refused();
   reader->Close();

@@ -48,17 +48,14 @@ void CueReader::TellKind(std::optional<Rate> rate) {
       }
       TakeUtf8Mark(line);
       // The frame-rate line is no cue, and its rate wins over the one given.
+      // One whose rate cannot be used gives way to the rate given.
       if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
-        if (rate_line->rate.rate) {
-          rate_ = rate_line->rate.rate;
-          rate_source_ = RateSource::FrameRateLine;
-        } else if (rate) {
-          rate_ = rate;  // a rate line whose rate cannot be used gives way to the one given
-          rate_source_ = RateSource::Given;
-        } else {
-          refusal_ = RateReason(kRateLineRate, rate_line->text, rate_line->rate);
+        rate_ = rate_line->rate.rate ? rate_line->rate.rate : rate;
+        if (!rate_) {
+          refusal_ = RateReason(kReferenceRateLineRate, rate_line->text, rate_line->rate);
           return;
         }
+        rate_source_ = rate_line->rate.rate ? RateSource::FrameRateLine : RateSource::Given;
         format_ = detail::FrameCues(*rate_);
         return;
       }

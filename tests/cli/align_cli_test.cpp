@@ -89,6 +89,14 @@ TEST_F(AlignCli, StandardStreamsForBothEnds) {
       << run.err;
 }
 
+// Read a second time, a pipe would be empty: its lines are held instead.
+TEST_F(AlignCli, AnOriginalThatIsNoRegularFileIsReadOnce) {
+  CurrentDirScope cwd(dir_.path());
+  const CliRun run = RunShell("krel-cli align <(cat film.sub) new.sub film.en.srt");
+  ASSERT_EQ(run.status, kMessage) << run.err;
+  EXPECT_EQ(dir_.Read("new.sub"), FrameFile(0));
+}
+
 TEST_F(AlignCli, TheReferenceIsNeverReplaced) {
   const CliRun run = RunCli({"align", original_, reference_, reference_});
   EXPECT_EQ(run.status, kFailure);

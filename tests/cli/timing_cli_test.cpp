@@ -145,6 +145,9 @@ TEST_F(TimingCli, RatesAreRefusedWithTheRealReason) {
       {{"fps", original, new_path, "25fps", "25"},
        "FROM-RATE must be a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000, or header"},
       {{"info", original, "--fps", "1001"}, "--fps 1001 is above 1000 frames a second"},
+      {{"align", original, new_path, original, "--rates", "25:25.0000000000"},
+       "--rates 25.0000000000 has more than 9 digits after the decimal point"},
+      {{"align", original, new_path, original, "--video-fps", "0/1"}, "--video-fps 0/1 is 0, and a rate must be above 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));

@@ -154,6 +154,11 @@ TEST_F(AlignFiles, TheRateComesFromTheFileElseFromFps) {
   ASSERT_FALSE(result.outcome.refused()) << result.outcome.reason;
   EXPECT_EQ(dir_.Read("new.sub"), FrameFile(film, 0, ""));
   EXPECT_NE(result.outcome.message.find("rate 25 fps, from --fps"), std::string::npos);
+  // A frame-rate line whose rate cannot be used gives way to --fps, and without it says why.
+  const std::string unusable = FrameFile(film, 40, "{1}{1}23.976023976\r\n");
+  EXPECT_EQ(Run(unusable, Reference(SubtitleKind::SubRip, film), Request()).outcome.reason,
+            "the frame-rate line's rate 23.976023976 has a term above 2147483647 in lowest terms, 2997002997/125000000");
+  EXPECT_FALSE(Run(unusable, Reference(SubtitleKind::SubRip, film), with_fps).outcome.refused());
 }
 
 TEST_F(AlignFiles, ALineBelowFrameZeroRefusesUnlessClamped) {

@@ -236,6 +236,8 @@ std::vector<RefusalCase> RefusalCases() {
       {"NumberAtTheEnd", "1", {}, kNotSubtitle + "the number on line 1 is not followed by a SubRip time line"},
       {"FrameBasedWithoutRate", "{1}{2}a\n", {},
        "the reference is frame-based and has no frame-rate line: give --reference-fps"},
+      {"AFrameRateLineWhoseRateCannotBeUsed", "{1}{1}25.0000000000\n{1}{2}a\n", {},
+       "the reference's frame-rate line's rate 25.0000000000 has more than 9 digits after the decimal point"},
       {"FrameRateLineOnly", "{1}{1}25\n\n", {}, "the reference cannot be read as frame-based: it ends at line 2 without a cue"},
       {"VttWithoutCues", "WEBVTT\n\nNOTE nothing here\n", {},
        "the reference cannot be read as WebVTT: it ends at line 3 without a cue"},

@@ -89,6 +89,7 @@ std::string CtrlZNote(std::uint64_t at, std::uint64_t after);
 //   fraction when it is the rate as typed)
 std::string RateReason(std::string_view what, std::string_view text, const RateReading& reading);
 inline constexpr const char* kRateLineRate = "the frame-rate line's rate";
+inline constexpr const char* kReferenceRateLineRate = "the reference's frame-rate line's rate";
 
 // The reasons of a refused timing command.
 // "line %d would start at frame %s" or "line %d would end at frame %s".
