@@ -13,10 +13,6 @@ std::string ErrorText(int code) {
   return text;
 }
 
-void ThrowIfOutOfMemory(int code) {
-  if (code == AVERROR(ENOMEM)) throw std::bad_alloc();
-}
-
 Packet NewPacket() {
   Packet packet(av_packet_alloc());
   if (!packet) throw std::bad_alloc();

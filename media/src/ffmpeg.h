@@ -38,9 +38,6 @@ using Resampler = std::unique_ptr<SwrContext, ResamplerFreer>;
 
 // FFmpeg's text for an error code, from av_strerror.
 std::string ErrorText(int code);
-// Throws std::bad_alloc when code is FFmpeg's out-of-memory error, so that it
-// reaches the user as "Out of memory" like every other shortage.
-void ThrowIfOutOfMemory(int code);
 // A packet and a frame, or std::bad_alloc.
 Packet NewPacket();
 Frame NewFrame();

@@ -27,7 +27,6 @@ bool IsFilm(const AVStream* stream) {
 }
 
 [[noreturn]] void Unreadable(const std::string& path, int code) {
-  av::ThrowIfOutOfMemory(code);
   std::error_code error;
   if (std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error)
     throw MediaError(MediaEmptyMessage(path));

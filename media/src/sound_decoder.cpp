@@ -42,10 +42,7 @@ SoundDecoder::SoundDecoder(MediaFile& file, int track)
   int status = avcodec_parameters_to_context(codec_.get(), stream_->codecpar);
   codec_->pkt_timebase = stream_->time_base;
   if (status >= 0) status = avcodec_open2(codec_.get(), decoder, nullptr);
-  if (status < 0) {
-    av::ThrowIfOutOfMemory(status);
-    throw MediaError(AudioUndecodableMessage(file.path(), av::ErrorText(status)));
-  }
+  if (status < 0) throw MediaError(AudioUndecodableMessage(file.path(), av::ErrorText(status)));
   // Twice the length the file states, as a bound on believable timestamps.
   longest_ = kLongestFilmSamples;
   if (format->duration > 0 && format->duration / AV_TIME_BASE < kLongestFilmSamples / kDetectorRate / 2)
@@ -56,8 +53,9 @@ std::int64_t SoundDecoder::Fed() const noexcept {
   return resampler_rate_ > 0 ? committed_ + fed_since_ * kDetectorRate / resampler_rate_ : committed_;
 }
 
+// FFmpeg's out-of-memory error is damage here too: a damaged header asks
+// for a packet or a table of gigabytes, which FFmpeg refuses to allocate.
 void SoundDecoder::Damaged(int code) {
-  av::ThrowIfOutOfMemory(code);
   if (first_error_ == 0) first_error_ = code;
 }
 

@@ -3,14 +3,13 @@
 #include <algorithm>
 #include <thread>
 
-#include "speech_gate.h"
-
 #include "block_queue.h"
 #include "krel/media/speech.h"
 #include "krel/messages.h"
 #include "media_file.h"
 #include "sound_decoder.h"
 #include "speech_finder.h"
+#include "speech_gate.h"
 #include "windows.h"
 
 namespace krel::media {
@@ -110,6 +109,12 @@ void DetectOnTwoThreads(SoundDecoder& decoder, WindowCutter<Judge>& judge, Progr
 
 }  // namespace
 
+// Measured with krel-speech-thresholds on the generated films (README,
+// "Media"): the detector's most aggressive mode takes the least noise for
+// speech; dips of 10 dB in 15 % of each half second keep 95 % of the speech
+// and drop all but 0.1 % of the music; the weight above 1 kHz drops three
+// quarters of the effects still taken; pauses up to 300 ms are closed and
+// spans under 200 ms dropped.
 FinderSettings DefaultFinderSettings() {
   FinderSettings settings;
   settings.likelihood = Likelihood::kVeryLow;

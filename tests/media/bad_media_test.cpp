@@ -80,7 +80,7 @@ TEST(BadMedia, CutShort) {
   std::string whole = ReadFile(FilmPath("film.mkv"));
   std::string path = dir.Write("cut.mkv", whole.substr(0, whole.size() / 2));
   media::Speech speech = ReadSpeech(path);
-  EXPECT_NEAR(static_cast<double>(speech.decoded_ms), 22500, 5000);
+  EXPECT_NEAR(static_cast<double>(speech.decoded_ms), static_cast<double>(kFilmMs / 2), 5000);
   EXPECT_EQ(speech.skipped_ms, 0);
 }
 
@@ -99,14 +99,14 @@ TEST_P(Damaged, DecodesAroundTheDamage) {
   media::Speech speech = ReadSpeech(path);
   EXPECT_GE(speech.skipped_ms, 1000);
   EXPECT_LE(speech.skipped_ms, 10000);
-  EXPECT_NEAR(static_cast<double>(speech.decoded_ms + speech.skipped_ms), 45000, 1000);
+  EXPECT_NEAR(static_cast<double>(speech.decoded_ms + speech.skipped_ms), static_cast<double>(kFilmMs), 1000);
 
   // The sentences after the damage, against the spans there.
   std::vector<Interval> late;
   for (const Interval& sentence : SpokenTruth("film"))
-    if (sentence.start > 26000) late.push_back(sentence);
+    if (sentence.start > kFilmMs / 2) late.push_back(sentence);
   media::Speech after = speech;
-  std::erase_if(after.speech.spans, [](const Span& span) { return span.end < 2600; });
+  std::erase_if(after.speech.spans, [](const Span& span) { return span.end * 10 < kFilmMs / 2; });
   Agreement agreement = Compare(after, late);
   ASSERT_GE(agreement.sentences, 3);
   EXPECT_EQ(agreement.missed, 0);
@@ -129,7 +129,7 @@ TEST(IsMedia, ANameWithAColonIsAFile) {
   CurrentDirScope here(dir.path());
   dir.Write("concat:film.wav", ReadFile(FilmPath("film.pcm.wav")));
   EXPECT_TRUE(IsMedia("concat:film.wav"));
-  EXPECT_GT(ReadSpeech("concat:film.wav").decoded_ms, 40000);
+  EXPECT_EQ(ReadSpeech("concat:film.wav").decoded_ms, kFilmMs);
   EXPECT_FALSE(IsMedia("concat:film.wav|film.wav"));
 }
 

@@ -9,6 +9,10 @@
 
 namespace krel::test {
 
+// The lengths of film.* and music.mkv, as make_test_films.sh makes them.
+inline constexpr std::int64_t kFilmMs = 36000;
+inline constexpr std::int64_t kMusicMs = 30000;
+
 // The folder make_test_films.sh filled for this build.
 std::string FilmPath(const std::string& name);
 

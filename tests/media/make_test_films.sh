@@ -5,9 +5,9 @@
 #
 #   tests/media/make_test_films.sh OUT_DIR
 #
-#   film.mkv        45 s at 24000/1001, AAC; and the same as film.CODEC.FORMAT
+#   film.mkv        36 s at 24000/1001, AAC; and the same as film.CODEC.FORMAT
 #                   in the other containers and codecs (see below)
-#   music.mkv       45 s of music, effects and noise, no speech
+#   music.mkv       30 s of music, effects and noise, no speech
 #   delayed.mp4     30 s, the sound starting 1.5 s after the video (and delayed-mkv.mkv)
 #   early.ts        30 s at 25 fps, the sound starting 0.7 s before the video
 #   tracks.mkv      30 s, audio stream 0 music only (AC-3), stream 1 the speech (AAC)
@@ -25,9 +25,9 @@ fi
 rm -f "$out/stamp"
 make=$here/make_film.sh
 
-"$make" --name film --seconds 45 --also mp4:aac --also avi:mp3 --also webm:opus --also ts:ac3 \
+"$make" --name film --seconds 36 --also mp4:aac --also avi:mp3 --also webm:opus --also ts:ac3 \
   --also mkv:vorbis --also mkv:flac --also wav:pcm --also mka:eac3 --also m4a:aac --also mkv:dts "$out"
-"$make" --name music --seconds 45 --track aac:music "$out"
+"$make" --name music --seconds 30 --track aac:music "$out"
 "$make" --name delayed --format mp4 --seconds 30 --audio-delay 1500 "$out"
 "$make" --name delayed-mkv --format mkv --seconds 30 --audio-delay 1500 "$out"
 "$make" --name early --format ts --rate 25 --seconds 30 --audio-delay -700 "$out"

@@ -47,7 +47,7 @@ TEST_P(EveryFormat, FindsTheSpeechWhereTheTruthHasIt) {
   EXPECT_EQ(speech.audio_track, 0);
   EXPECT_EQ(speech.skipped_ms, 0);
   // Encoders add up to a frame of priming and padding.
-  EXPECT_NEAR(static_cast<double>(speech.decoded_ms), 45000, 100);
+  EXPECT_NEAR(static_cast<double>(speech.decoded_ms), static_cast<double>(kFilmMs), 100);
   EXPECT_NEAR(speech.speech_fraction, 0.45, 0.05);
   if (film.video) {
     ASSERT_TRUE(speech.video_rate.has_value());
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Speech, MusicEffectsAndNoiseAreNotSpeech) {
   Speech speech = ReadSpeech(FilmPath("music.mkv"));
   EXPECT_LT(speech.speech_fraction, 0.02);
-  EXPECT_NEAR(static_cast<double>(speech.decoded_ms), 45000, 100);
+  EXPECT_NEAR(static_cast<double>(speech.decoded_ms), static_cast<double>(kMusicMs), 100);
 }
 
 // The sound's start as the container has it: the spans are in the video's time.
@@ -102,7 +102,8 @@ TEST(Speech, TheAudioTrackAskedFor) {
 
 TEST(Speech, TheDefaultTrackIsNamed) {
   Speech speech = ReadSpeech(FilmPath("tracks.mkv"));
-  // Both streams are stereo at 48 kHz: FFmpeg takes the first.
+  // FFmpeg's best stream: both are stereo at 48 kHz, and the AC-3 one has
+  // the higher bit rate.
   EXPECT_EQ(speech.audio_track, 0);
 }
 
