@@ -1,6 +1,7 @@
 // The timing commands: one reading loop for shift, fps and sync.
 #include "krel/retime.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <utility>
@@ -67,6 +68,13 @@ struct Plan {
   // align with splits: each run's mapping from its first line on; the first
   // run's is the mapping above.
   std::vector<std::pair<std::int64_t, FrameMapping>> runs;
+  bool keep_malformed = false;
+  // Times, made frames once the file's rate is known at line 1: the offset
+  // of shift, and --times.
+  std::optional<TypedTime> offset_time;
+  std::optional<TimeSelection> times;
+  std::optional<Rate> fps;        // the rate of a file without a frame-rate line
+  std::optional<Rate> time_rate;  // fps: FROM-RATE, whatever the file says
 };
 
 // What a run builds: nothing is written until the whole file has been read.
@@ -87,12 +95,18 @@ class Retimer {
       ++number;
       if (number == 1 && FirstLine(line)) continue;
       if (!refusal_.empty()) return;
-      if (IsValidLine(line))
+      if (IsValidLine(line)) {
         Line(number, line);
-      else
+      } else {
         AppendErrorEntry(entries_, number, line);
+        if (plan_.keep_malformed) {
+          Write({line});
+          ++counts_.kept_malformed;
+        }
+      }
     }
-    if (number == 0 && !plan_.mapping) refusal_ = kNoFrameRateLineReason;
+    if (number == 0) ResolveTimes(std::nullopt);
+    if (number == 0 && !plan_.mapping && refusal_.empty()) refusal_ = kNoFrameRateLineReason;
   }
 
   Outcome Finish(const std::string& new_path) {
@@ -100,6 +114,7 @@ class Retimer {
     detail::SaveNewFile(output_, new_path);
     const auto errors = static_cast<std::int64_t>(entries_.Count());
     std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
+    if (!time_notes_.empty()) note_ = note_.empty() ? time_notes_ : time_notes_ + "\r\n" + note_;
     std::string message = RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors,
                                          report_path, counts_, note_);
     if (errors != 0) WriteErrorReport(entries_, report_path);
@@ -113,6 +128,8 @@ class Retimer {
   bool FirstLine(std::string_view& line) {
     lead_ = TakeUtf8Mark(line);
     std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
+    ResolveTimes(rate_line ? std::optional<Rate>(rate_line->rate) : std::nullopt);
+    if (!refusal_.empty()) return false;
     if (!plan_.mapping) {
       if (!rate_line) {
         refusal_ = kNoFrameRateLineReason;
@@ -164,6 +181,44 @@ class Retimer {
     return {room, static_cast<std::size_t>(detail::WriteDecimal(room, static_cast<std::int64_t>(value)) - room)};
   }
 
+  // The times as frames at the file's rate, each told in a note.
+  void ResolveTimes(std::optional<Rate> line_rate) {
+    if (!plan_.offset_time && !plan_.times) return;
+    const std::optional<Rate> rate = plan_.time_rate ? plan_.time_rate : line_rate ? line_rate : plan_.fps;
+    if (!rate) {
+      refusal_ = plan_.to ? kNoFrameRateLineReason : kTimeNeedsRateReason;
+      return;
+    }
+    if (plan_.offset_time) {
+      const std::int64_t frames = TimeToFrames(*plan_.offset_time, *rate);
+      if (frames == 0) {
+        refusal_ = ZeroTimeOffsetReason(*plan_.offset_time, *rate);
+        return;
+      }
+      plan_.mapping = FrameMapping::Offset(frames);
+      AddTimeNote(TimeFramesNote(*plan_.offset_time, frames, *rate, false));
+    }
+    if (plan_.times) {
+      NumberRange range{0, kMaxFrame};
+      auto end = [&](const std::optional<TypedTime>& time, std::int64_t& bound) {
+        if (!time) return;
+        const std::int64_t frame = TimeToFrames(*time, *rate);
+        bound = std::min<std::int64_t>(frame, kMaxFrame);
+        AddTimeNote(TimeFramesNote(*time, frame, *rate, true));
+      };
+      end(plan_.times->from, range.first);
+      end(plan_.times->to, range.last);
+      if (const std::optional<NumberRange>& frames = plan_.selection.frames)
+        range = {std::max(range.first, frames->first), std::min(range.last, frames->last)};
+      plan_.selection.frames = range;
+    }
+  }
+
+  void AddTimeNote(const std::string& note) {
+    if (!time_notes_.empty()) time_notes_ += "\r\n";
+    time_notes_ += note;
+  }
+
   // One line of the new file; the first one gets the mark in front.
   void Write(std::initializer_list<std::string_view> pieces) {
     std::string_view parts[7];  // the mark and at most six pieces
@@ -180,7 +235,7 @@ class Retimer {
   std::string_view lead_;
   std::size_t next_run_ = 0;
   RetimeCounts counts_;
-  std::string refusal_, note_;
+  std::string refusal_, note_, time_notes_;
 };
 
 std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const std::string& new_path) {
@@ -201,6 +256,9 @@ Outcome Retime(const std::string& original_path, const std::string& new_path, Pl
 Plan PlanFor(const RetimeOptions& options) {
   Plan plan;
   plan.selection = options.selection;
+  plan.keep_malformed = options.keep_malformed;
+  plan.times = options.times;
+  plan.fps = options.fps;
   return plan;
 }
 
@@ -208,6 +266,7 @@ Plan PlanFor(const RetimeOptions& options) {
 struct AnchorFrames {
   std::int64_t first = -1, second = -1;
   std::string refusal;
+  std::optional<Rate> rate_line;  // for anchors given as times
 };
 
 // Reads lines up to the later anchor, or all of them when hold is given,
@@ -221,6 +280,11 @@ AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second
     std::string_view line = source.ReadLine();
     if (hold != nullptr) hold->Append(line);
     ++number;
+    if (number == 1) {
+      std::string_view head = line;
+      TakeUtf8Mark(head);
+      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(head)) found.rate_line = rate_line->rate;
+    }
     if (number != first && number != second) continue;
     if (!found.refusal.empty()) continue;
     if (number == 1) TakeUtf8Mark(line);
@@ -239,6 +303,20 @@ AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second
   return found;
 }
 
+// The frames of anchors given as times, at the file's rate; the reason
+// when they cannot be had, else the notes that tell them.
+std::string AnchorTimes(Anchor& first, Anchor& second, std::optional<Rate> rate, std::string& notes) {
+  for (Anchor* anchor : {&first, &second}) {
+    if (!anchor->time) continue;
+    if (!rate) return kTimeNeedsRateReason;
+    const std::int64_t frame = TimeToFrames(*anchor->time, *rate);
+    if (frame > kMaxFrame) return TimeBeyondFramesReason(*anchor->time, frame, *rate);
+    anchor->frame = static_cast<std::int32_t>(frame);
+    notes += TimeFramesNote(*anchor->time, frame, *rate, true) + "\r\n";
+  }
+  return {};
+}
+
 }  // namespace
 
 Outcome ShiftFrames(const std::string& original_path, const std::string& new_path, std::int32_t offset,
@@ -251,12 +329,22 @@ Outcome ShiftFrames(const std::string& original_path, const std::string& new_pat
   return Retime(original_path, new_path, std::move(plan));
 }
 
+Outcome ShiftByTime(const std::string& original_path, const std::string& new_path, const TypedTime& offset,
+                    const RetimeOptions& options) {
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
+  Plan plan = PlanFor(options);
+  plan.clamp = options.clamp;
+  plan.offset_time = offset;
+  return Retime(original_path, new_path, std::move(plan));
+}
+
 Outcome ConvertFrameRate(const std::string& original_path, const std::string& new_path,
                          std::optional<Rate> from, Rate to, std::string_view to_text,
                          const RetimeOptions& options) {
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
   Plan plan = PlanFor(options);
   if (from) plan.mapping = FrameMapping::Rates(*from, to);
+  plan.time_rate = from;
   plan.to = to;
   plan.rate_text = to_text;
   return Retime(original_path, new_path, std::move(plan));
@@ -271,6 +359,10 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   const bool from_input = original_path == kStandardStream;
   AnchorFrames x = FindAnchors(*reader, first.line, second.line, from_input ? &held : nullptr);
   if (!x.refusal.empty()) return Outcome::RefusedBecause(x.refusal);
+  std::string notes;
+  if (std::string reason = AnchorTimes(first, second, x.rate_line ? x.rate_line : options.fps, notes);
+      !reason.empty())
+    return Outcome::RefusedBecause(reason);
   if (x.first == x.second) return Outcome::RefusedBecause(SameStartAnchorReason(first.line, second.line, x.first));
   if (x.first > x.second) {
     std::swap(first, second);
@@ -284,8 +376,8 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   const WideInt num = plan.mapping->ScaleNum(), den = plan.mapping->ScaleDen();
   std::optional<RatePair> rates = NearestRatePair(num, den);
   Retimer retimer(std::move(plan), new_path);
-  retimer.SetNote(SyncScaleNote(WideDecimal(num) + "/" + WideDecimal(den), rates ? rates->from : nullptr,
-                                rates ? rates->to : nullptr));
+  retimer.SetNote(notes + SyncScaleNote(WideDecimal(num) + "/" + WideDecimal(den), rates ? rates->from : nullptr,
+                                        rates ? rates->to : nullptr));
   if (from_input) {
     retimer.ReadAll(held);
   } else {
@@ -377,6 +469,7 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
 
   Plan plan;
   plan.clamp = request.clamp;
+  plan.keep_malformed = request.keep_malformed;
   const RateRatio& ratio = found.ratios[found.ratio];
   plan.mapping = FrameMapping::Stretch(ratio.from, ratio.to, found.runs.front().offset);
   for (std::size_t k = 1; k < found.runs.size(); ++k)
