@@ -11,12 +11,10 @@
 #include "frame_groups.h"
 #include "krel/file_head.h"
 #include "krel/frame_mapping.h"
-#include "krel/integrity.h"
-#include "krel/line_list.h"
 #include "krel/line_reader.h"
 #include "krel/line_rule.h"
 #include "krel/messages.h"
-#include "krel/paths.h"
+#include "new_file.h"
 #include "original_file.h"
 
 namespace krel {
@@ -80,53 +78,36 @@ struct Plan {
 // What a run builds: nothing is written until the whole file has been read.
 class Retimer {
  public:
-  // Both lists wait in scratch files beside the new file, as Generate's do;
-  // a new file for standard output stays in memory, to be written from there.
-  Retimer(Plan plan, const std::string& new_path)
-      : plan_(std::move(plan)),
-        output_(new_path == kStandardStream ? LineList() : LineList(FolderPart(new_path))),
-        entries_(FolderPart(new_path)) {}
+  Retimer(Plan plan, const std::string& new_path) : plan_(std::move(plan)), file_(new_path) {}
 
   template <class Source>
   void ReadAll(Source& source) {
-    std::int64_t number = 0;
-    while (!source.AtEnd() && refusal_.empty()) {
-      std::string_view line = source.ReadLine();
-      ++number;
-      if (number == 1 && FirstLine(line)) continue;
-      if (!refusal_.empty()) return;
-      if (IsValidLine(line)) {
-        Line(number, line);
-      } else {
-        AppendErrorEntry(entries_, number, line);
-        if (plan_.keep_malformed) {
-          Write({line});
-          ++counts_.kept_malformed;
-        }
-      }
-    }
+    const std::int64_t number = detail::ReadOriginalLines(source, *this);
     if (number == 0) ResolveTimes(std::nullopt);
     if (number == 0 && !plan_.mapping && refusal_.empty()) refusal_ = kNoFrameRateLineReason;
   }
 
   Outcome Finish(const std::string& new_path) {
     if (!refusal_.empty()) return Outcome::RefusedBecause(refusal_);
-    detail::SaveNewFile(output_, new_path);
-    const auto errors = static_cast<std::int64_t>(entries_.Count());
-    std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
     if (!time_notes_.empty()) note_ = note_.empty() ? time_notes_ : time_notes_ + "\r\n" + note_;
-    std::string message = RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors,
-                                         report_path, counts_, note_);
-    if (errors != 0) WriteErrorReport(entries_, report_path);
-    return Outcome::Message(std::move(message));
+    return file_.Finish(new_path, counts_, note_);
   }
 
   void SetNote(std::string note) { note_ = std::move(note); }
 
- private:
+  // The reading loop's questions.
+  bool Refused() const noexcept { return !refusal_.empty(); }
+  void Subtitle(std::int64_t number, std::string_view line) { Line(number, line); }
+  void Malformed(std::int64_t number, std::string_view line) {
+    file_.Report(number, line);
+    if (!plan_.keep_malformed) return;
+    Write({line});
+    ++counts_.kept_malformed;
+  }
+
   // Takes off the mark; true when the line was the frame-rate line, written.
   bool FirstLine(std::string_view& line) {
-    lead_ = TakeUtf8Mark(line);
+    file_.Lead(TakeUtf8Mark(line));
     std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
     ResolveTimes(rate_line ? std::optional<Rate>(rate_line->rate) : std::nullopt);
     if (!refusal_.empty()) return false;
@@ -145,6 +126,7 @@ class Retimer {
     return true;
   }
 
+ private:
   void Line(std::int64_t number, std::string_view line) {
     while (next_run_ < plan_.runs.size() && plan_.runs[next_run_].first <= number)
       plan_.mapping = plan_.runs[next_run_++].second;
@@ -219,20 +201,10 @@ class Retimer {
     time_notes_ += note;
   }
 
-  // One line of the new file; the first one gets the mark in front.
-  void Write(std::initializer_list<std::string_view> pieces) {
-    std::string_view parts[7];  // the mark and at most six pieces
-    std::size_t n = 0;
-    parts[n++] = lead_;
-    for (std::string_view piece : pieces) parts[n++] = piece;
-    output_.Append({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]});
-    lead_ = {};
-  }
+  void Write(std::initializer_list<std::string_view> pieces) { file_.Write(pieces); }
 
   Plan plan_;
-  LineList output_;
-  LineList entries_;
-  std::string_view lead_;
+  detail::NewFileText file_;
   std::size_t next_run_ = 0;
   RetimeCounts counts_;
   std::string refusal_, note_, time_notes_;
