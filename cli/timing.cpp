@@ -19,23 +19,27 @@
 
 namespace krel::cli {
 
+// The synopsis of the timing commands, in --help and in their usage.
+#define KREL_TIMING_SYNOPSIS \
+    "krel-cli shift ORIGINAL NEW OFFSET [--lines FIRST-LAST] [--frames FROM-TO] [--times FROM-TO]\n" \
+    "                [--fps RATE] [--clamp] [--keep-malformed]\n" \
+    "       krel-cli fps ORIGINAL NEW FROM-RATE TO-RATE [--lines ...] [--frames ...] [--times ...]\n" \
+    "                [--keep-malformed]\n" \
+    "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines ...] [--frames ...] [--times ...]\n" \
+    "                [--fps RATE] [--keep-malformed]\n" \
+    "       krel-cli info FILE [--fps RATE] [--list malformed|overlaps|out-of-order|longest] [--json]\n" \
+    "       krel-cli align ORIGINAL NEW REFERENCE [--fps RATE] [--reference-fps RATE]\n" \
+    "                [--max-offset SECONDS] [--rates LIST | --no-rate-change] [--splits]\n" \
+    "                [--clamp] [--force] [--keep-malformed] [--json]\n" \
+    "       krel-cli tidy ORIGINAL NEW [--min-gap N] [--min-duration D] [--max-duration D]\n" \
+    "                [--overlaps cut|keep] [--fps RATE] [--keep-malformed] [--json]\n" \
+    "       krel-cli convert ORIGINAL NEW [--to srt|vtt|sub] [--fps RATE]\n" \
+    "                [--from-encoding NAME] [--to-encoding NAME]\n"
+
 const char* const kTimingHelp =
     "\n"
     "Timing fixes, exact in frames:\n"
-    "       krel-cli shift ORIGINAL NEW OFFSET [--lines FIRST-LAST] [--frames FROM-TO] [--times FROM-TO]\n"
-    "                [--fps RATE] [--clamp] [--keep-malformed]\n"
-    "       krel-cli fps ORIGINAL NEW FROM-RATE TO-RATE [--lines ...] [--frames ...] [--times ...]\n"
-    "                [--keep-malformed]\n"
-    "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines ...] [--frames ...] [--times ...]\n"
-    "                [--fps RATE] [--keep-malformed]\n"
-    "       krel-cli info FILE [--fps RATE] [--list malformed|overlaps|out-of-order|longest] [--json]\n"
-    "       krel-cli align ORIGINAL NEW REFERENCE [--fps RATE] [--reference-fps RATE]\n"
-    "                [--max-offset SECONDS] [--rates LIST | --no-rate-change] [--splits]\n"
-    "                [--clamp] [--force] [--keep-malformed] [--json]\n"
-    "       krel-cli tidy ORIGINAL NEW [--min-gap N] [--min-duration D] [--max-duration D]\n"
-    "                [--overlaps cut|keep] [--fps RATE] [--keep-malformed] [--json]\n"
-    "       krel-cli convert ORIGINAL NEW [--to srt|vtt|sub] [--fps RATE]\n"
-    "                [--from-encoding NAME] [--to-encoding NAME]\n"
+    "       " KREL_TIMING_SYNOPSIS
     "\n"
     "shift     adds OFFSET frames, or a time such as -2.5s or +0:01:02.300, to the\n"
     "          selected lines:\n"
@@ -82,22 +86,7 @@ const char* const kTimingHelp =
     "up, toward +infinity. A frame that would fall below 0 or above 2147483647\n"
     "refuses the whole run (exit status 2) and nothing is written.\n";
 
-const char* const kTimingUsage =
-    "Usage: krel-cli shift ORIGINAL NEW OFFSET [--lines FIRST-LAST] [--frames FROM-TO] [--times FROM-TO]\n"
-    "                [--fps RATE] [--clamp] [--keep-malformed]\n"
-    "       krel-cli fps ORIGINAL NEW FROM-RATE TO-RATE [--lines ...] [--frames ...] [--times ...]\n"
-    "                [--keep-malformed]\n"
-    "       krel-cli sync ORIGINAL NEW LINE=FRAME LINE=FRAME [--lines ...] [--frames ...] [--times ...]\n"
-    "                [--fps RATE] [--keep-malformed]\n"
-    "       krel-cli info FILE [--fps RATE] [--list malformed|overlaps|out-of-order|longest] [--json]\n"
-    "       krel-cli align ORIGINAL NEW REFERENCE [--fps RATE] [--reference-fps RATE]\n"
-    "                [--max-offset SECONDS] [--rates LIST | --no-rate-change] [--splits]\n"
-    "                [--clamp] [--force] [--keep-malformed] [--json]\n"
-    "       krel-cli tidy ORIGINAL NEW [--min-gap N] [--min-duration D] [--max-duration D]\n"
-    "                [--overlaps cut|keep] [--fps RATE] [--keep-malformed] [--json]\n"
-    "       krel-cli convert ORIGINAL NEW [--to srt|vtt|sub] [--fps RATE]\n"
-    "                [--from-encoding NAME] [--to-encoding NAME]\n"
-    "Run krel-cli --help for more.\n";
+const char* const kTimingUsage = "Usage: " KREL_TIMING_SYNOPSIS "Run krel-cli --help for more.\n";
 
 int TimingUsage(const std::string& problem) {
   std::fprintf(stderr, "krel-cli: %s\n%s", problem.c_str(), kTimingUsage);
