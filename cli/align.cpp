@@ -107,6 +107,7 @@ const char* RateSourceName(OriginalRateSource source) {
   switch (source) {
     case OriginalRateSource::Option: return "--fps";
     case OriginalRateSource::Reference: return "reference";
+    case OriginalRateSource::Chosen: return "chosen";
     case OriginalRateSource::FrameRateLine: break;
   }
   return "frame-rate line";

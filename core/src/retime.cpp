@@ -21,8 +21,6 @@
 namespace krel {
 namespace {
 
-constexpr std::int32_t kMaxFrame = 2147483647;
-
 // Lines read from standard input, held for a second reading.
 class HeldLines {
  public:
@@ -43,65 +41,51 @@ class HeldLines {
   std::size_t at_ = 0;
 };
 
-// A 128-bit value in decimal, written from its last digit backwards.
-std::string WideDecimal(WideInt v) {
-  char text[41];  // 39 digits and a sign
-  char* p = text + sizeof text;
-  const bool negative = v < 0;
-  do {
-    const int digit = static_cast<int>(v % 10);
-    *--p = static_cast<char>('0' + (digit < 0 ? -digit : digit));
-    v /= 10;
-  } while (v != 0);
-  if (negative) *--p = '-';
-  return std::string(p, static_cast<std::size_t>(text + sizeof text - p));
-}
-
-// What one run maps and how.
-struct Plan {
-  Selection selection;
-  bool clamp = false;
-  std::optional<FrameMapping> mapping;  // for fps from the frame-rate line: set at line 1
-  std::optional<Rate> to;               // fps: the new rate
-  std::optional<std::string_view> rate_text;  // fps: what the frame-rate line gets
-  // align with splits: each run's mapping from its first line on; the first
-  // run's is the mapping above.
-  std::vector<std::pair<std::int64_t, FrameMapping>> runs;
-};
-
 // What a run builds: nothing is written until the whole file has been read.
 class Retimer {
  public:
   // Both lists wait in scratch files beside the new file, as Generate's do;
   // a new file for standard output stays in memory, to be written from there.
-  Retimer(Plan plan, const std::string& new_path)
-      : plan_(std::move(plan)),
+  Retimer(std::vector<TimingStep> steps, const std::string& new_path, ReadProgress progress = {})
+      : runner_(std::move(steps)),
         output_(new_path == kStandardStream ? LineList() : LineList(FolderPart(new_path))),
-        entries_(FolderPart(new_path)) {}
+        entries_(FolderPart(new_path)),
+        progress_(std::move(progress)) {}
 
   template <class Source>
   void ReadAll(Source& source) {
     std::int64_t number = 0;
-    while (!source.AtEnd() && refusal_.empty()) {
+    while (!source.AtEnd() && refusal().empty()) {
       std::string_view line = source.ReadLine();
       ++number;
+      if constexpr (requires { source.BytesRead(); }) {
+        if ((number & kProgressLines) == 0 && progress_ && !progress_(source.BytesRead(), source.FileSize())) {
+          cancelled_ = true;
+          return;
+        }
+      }
       if (number == 1 && FirstLine(line)) continue;
-      if (!refusal_.empty()) return;
+      if (!refusal().empty()) return;
       if (IsValidLine(line))
         Line(number, line);
       else
         AppendErrorEntry(entries_, number, line);
     }
-    if (number == 0 && !plan_.mapping) refusal_ = kNoFrameRateLineReason;
+    if (refusal().empty()) lines_ = number;
+    if (number == 0 && runner_.NeedsRateLine()) no_rate_line_ = true;
   }
 
+  // The lines read, once ReadAll has read them all.
+  std::optional<std::int64_t> lines() const noexcept { return lines_; }
+
   Outcome Finish(const std::string& new_path) {
-    if (!refusal_.empty()) return Outcome::RefusedBecause(refusal_);
+    if (cancelled_) return Outcome::RefusedBecause(kCancelledReason);
+    if (!refusal().empty()) return Outcome::RefusedBecause(refusal());
     detail::SaveNewFile(output_, new_path);
     const auto errors = static_cast<std::int64_t>(entries_.Count());
     std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
     std::string message = RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors,
-                                         report_path, counts_, note_);
+                                         report_path, runner_.counts(), note_);
     if (errors != 0) WriteErrorReport(entries_, report_path);
     return Outcome::Message(std::move(message));
   }
@@ -109,59 +93,41 @@ class Retimer {
   void SetNote(std::string note) { note_ = std::move(note); }
 
  private:
+  // The progress is told every so many lines: 65536.
+  static constexpr std::int64_t kProgressLines = 0xFFFF;
+
+  std::string refusal() const {
+    return no_rate_line_ ? std::string(kNoFrameRateLineReason) : runner_.refusal();
+  }
+
   // Takes off the mark; true when the line was the frame-rate line, written.
   bool FirstLine(std::string_view& line) {
     lead_ = TakeUtf8Mark(line);
-    std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
-    if (!plan_.mapping) {
-      if (!rate_line) {
-        refusal_ = kNoFrameRateLineReason;
-        return false;
-      }
-      plan_.mapping = FrameMapping::Rates(rate_line->rate, *plan_.to);
-    }
+    const std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
+    const std::optional<std::string_view> rate_text =
+        runner_.RateLine(rate_line ? std::optional<Rate>(rate_line->rate) : std::nullopt);
     if (!rate_line) return false;
-    if (plan_.rate_text && plan_.selection.SelectsLine(1))
-      Write({rate_line->frames, *plan_.rate_text});
+    if (rate_text)
+      Write({rate_line->frames, *rate_text});
     else
       Write({line});
     return true;
   }
 
   void Line(std::int64_t number, std::string_view line) {
-    while (next_run_ < plan_.runs.size() && plan_.runs[next_run_].first <= number)
-      plan_.mapping = plan_.runs[next_run_++].second;
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
-    const std::optional<std::int32_t> start = groups.closed ? detail::FrameNumber(groups.start) : std::nullopt;
-    if (!plan_.selection.Selects(number, start)) {
-      ++counts_.unselected;
-      return Write({line});
-    }
-    if (!groups.closed) {
-      ++counts_.unadjustable;
-      return Write({line});
-    }
-    const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
-    if (!start || !end) ++counts_.unadjustable;
+    LineFrames frames;
+    if (groups.closed) frames = {detail::FrameNumber(groups.start), detail::FrameNumber(groups.end)};
+    if (!runner_.Map(number, groups.closed, frames) || !groups.closed) return Write({line});
+    if (!runner_.refusal().empty()) return;
     char start_room[detail::kMaxDecimal], end_room[detail::kMaxDecimal];
-    std::string_view new_start = start ? Mapped(*start, number, true, start_room) : groups.start;
-    std::string_view new_end = end ? Mapped(*end, number, false, end_room) : groups.end;
-    if (!refusal_.empty()) return;
+    const std::string_view new_start = frames.start ? Decimal(*frames.start, start_room) : groups.start;
+    const std::string_view new_end = frames.end ? Decimal(*frames.end, end_room) : groups.end;
     Write({"{", new_start, "}{", new_end, "}", groups.rest});
   }
 
-  std::string_view Mapped(std::int32_t frame, std::int64_t number, bool start,
-                          char (&room)[detail::kMaxDecimal]) {
-    WideInt value = plan_.mapping->Map(frame);
-    if (value < 0 || value > kMaxFrame) {
-      if (!plan_.clamp) {
-        if (refusal_.empty()) refusal_ = OutOfRangeReason(number, start, WideDecimal(value));
-        return {};
-      }
-      value = value < 0 ? 0 : kMaxFrame;
-      ++counts_.clamped;
-    }
-    return {room, static_cast<std::size_t>(detail::WriteDecimal(room, static_cast<std::int64_t>(value)) - room)};
+  static std::string_view Decimal(std::int32_t frame, char (&room)[detail::kMaxDecimal]) noexcept {
+    return {room, static_cast<std::size_t>(detail::WriteDecimal(room, frame) - room)};
   }
 
   // One line of the new file; the first one gets the mark in front.
@@ -174,13 +140,15 @@ class Retimer {
     lead_ = {};
   }
 
-  Plan plan_;
+  StepRunner runner_;
   LineList output_;
   LineList entries_;
+  ReadProgress progress_;
   std::string_view lead_;
-  std::size_t next_run_ = 0;
-  RetimeCounts counts_;
-  std::string refusal_, note_;
+  std::optional<std::int64_t> lines_;
+  bool no_rate_line_ = false;
+  bool cancelled_ = false;
+  std::string note_;
 };
 
 std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const std::string& new_path) {
@@ -189,19 +157,21 @@ std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const 
   return std::nullopt;
 }
 
-Outcome Retime(const std::string& original_path, const std::string& new_path, Plan plan) {
+Outcome Retime(const std::string& original_path, const std::string& new_path, TimingStep step) {
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
-  Retimer retimer(std::move(plan), new_path);
+  std::vector<TimingStep> steps;
+  steps.push_back(std::move(step));
+  Retimer retimer(std::move(steps), new_path);
   retimer.ReadAll(*reader);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
   return outcome;
 }
 
-Plan PlanFor(const RetimeOptions& options) {
-  Plan plan;
-  plan.selection = options.selection;
-  return plan;
+TimingStep StepFor(const RetimeOptions& options) {
+  TimingStep step;
+  step.selection = options.selection;
+  return step;
 }
 
 // The start frames of the two anchor lines, or why they cannot serve.
@@ -224,16 +194,11 @@ AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second
     if (number != first && number != second) continue;
     if (!found.refusal.empty()) continue;
     if (number == 1) TakeUtf8Mark(line);
-    std::optional<std::int32_t> start;
-    if (number == 1 && ReadFrameRateLine(line)) {
-      found.refusal = RateLineAnchorReason(number);
-    } else if (!IsValidLine(line)) {
-      found.refusal = MalformedAnchorReason(number);
-    } else if (detail::FrameGroups groups = detail::ReadFrameGroups(line);
-               !groups.closed || !(start = detail::FrameNumber(groups.start))) {
-      found.refusal = UnreadableAnchorReason(number);
-    }
-    if (start) (number == first ? found.first : found.second) = *start;
+    const ClassifiedLine classified = ClassifyLine(number, line);
+    if (std::optional<std::string> refusal = AnchorRefusal(number, classified))
+      found.refusal = std::move(*refusal);
+    else
+      (number == first ? found.first : found.second) = *classified.frames.start;
   }
   if (found.refusal.empty() && number < last) found.refusal = MissingAnchorReason(number, last);
   return found;
@@ -245,21 +210,21 @@ Outcome ShiftFrames(const std::string& original_path, const std::string& new_pat
                     const RetimeOptions& options) {
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
   if (offset == 0) return Outcome::Refused(Refusal::ZeroOffset);
-  Plan plan = PlanFor(options);
-  plan.clamp = options.clamp;
-  plan.mapping = FrameMapping::Offset(offset);
-  return Retime(original_path, new_path, std::move(plan));
+  TimingStep step = StepFor(options);
+  step.clamp = options.clamp;
+  step.mapping = FrameMapping::Offset(offset);
+  return Retime(original_path, new_path, std::move(step));
 }
 
 Outcome ConvertFrameRate(const std::string& original_path, const std::string& new_path,
                          std::optional<Rate> from, Rate to, std::string_view to_text,
                          const RetimeOptions& options) {
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
-  Plan plan = PlanFor(options);
-  if (from) plan.mapping = FrameMapping::Rates(*from, to);
-  plan.to = to;
-  plan.rate_text = to_text;
-  return Retime(original_path, new_path, std::move(plan));
+  TimingStep step = StepFor(options);
+  if (from) step.mapping = FrameMapping::Rates(*from, to);
+  step.to = to;
+  step.rate_text = std::string(to_text);
+  return Retime(original_path, new_path, std::move(step));
 }
 
 Outcome SyncFrames(const std::string& original_path, const std::string& new_path, Anchor first,
@@ -271,21 +236,13 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   const bool from_input = original_path == kStandardStream;
   AnchorFrames x = FindAnchors(*reader, first.line, second.line, from_input ? &held : nullptr);
   if (!x.refusal.empty()) return Outcome::RefusedBecause(x.refusal);
-  if (x.first == x.second) return Outcome::RefusedBecause(SameStartAnchorReason(first.line, second.line, x.first));
-  if (x.first > x.second) {
-    std::swap(first, second);
-    std::swap(x.first, x.second);
-  }
-  if (second.frame <= first.frame)
-    return Outcome::RefusedBecause(CrossedAnchorReason(second.line, first.line, second.frame, first.frame));
-
-  Plan plan = PlanFor(options);
-  plan.mapping = FrameMapping::TwoPoints(x.first, first.frame, x.second, second.frame);
-  const WideInt num = plan.mapping->ScaleNum(), den = plan.mapping->ScaleDen();
-  std::optional<RatePair> rates = NearestRatePair(num, den);
-  Retimer retimer(std::move(plan), new_path);
-  retimer.SetNote(SyncScaleNote(WideDecimal(num) + "/" + WideDecimal(den), rates ? rates->from : nullptr,
-                                rates ? rates->to : nullptr));
+  SyncPlan plan = PlanSync(first, second, static_cast<std::int32_t>(x.first), static_cast<std::int32_t>(x.second),
+                           options.selection);
+  if (!plan.step) return Outcome::RefusedBecause(plan.refusal);
+  std::vector<TimingStep> steps;
+  steps.push_back(std::move(*plan.step));
+  Retimer retimer(std::move(steps), new_path);
+  retimer.SetNote(std::move(plan.note));
   if (from_input) {
     retimer.ReadAll(held);
   } else {
@@ -294,6 +251,20 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
     retimer.ReadAll(again);
     again.Close();
   }
+  Outcome outcome = retimer.Finish(new_path);
+  reader->Close();
+  return outcome;
+}
+
+Outcome SaveRetimed(const std::string& original_path, const std::string& new_path, std::vector<TimingStep> steps,
+                    const SaveChecks& checks) {
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
+  std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
+  if (checks.size && reader->FileSize() != *checks.size) return Outcome::RefusedBecause(kOriginalChangedReason);
+  Retimer retimer(std::move(steps), new_path, checks.progress);
+  retimer.ReadAll(*reader);
+  if (checks.lines && retimer.lines() && *retimer.lines() != *checks.lines)
+    return Outcome::RefusedBecause(kOriginalChangedReason);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
   return outcome;
@@ -326,18 +297,38 @@ AlignSource ReadAlignLines(Source& source, HeldLines* hold) {
         continue;
       }
     }
-    if (!IsValidLine(line)) continue;
-    const detail::FrameGroups groups = detail::ReadFrameGroups(line);
-    if (!groups.closed) continue;
-    const std::optional<std::int32_t> start = detail::FrameNumber(groups.start);
-    const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
-    if (start && end) found.lines.push_back({number, *start, *end});
+    const ClassifiedLine classified = ClassifyLine(number, line);
+    if (classified.kind == LineKind::Subtitle && classified.frames.start && classified.frames.end)
+      found.lines.push_back({number, *classified.frames.start, *classified.frames.end});
   }
   found.count = number;
   return found;
 }
 
 }  // namespace
+
+std::optional<Alignment> AlignLines(const std::vector<AlignLine>& lines, std::int64_t line_count,
+                                    const Timeline& reference, const AlignOptions& options) {
+  std::optional<Alignment> found = Align(lines, reference, options);
+  if (!found) return found;
+  // The runs as the file holds them: from line 1, each up to the next one.
+  std::vector<AlignRun>& runs = found->runs;
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    runs[k].last_line = k + 1 < runs.size() ? runs[k + 1].first_line - 1 : line_count;
+  runs.front().first_line = 1;
+  return found;
+}
+
+TimingStep AlignedStep(const Alignment& alignment, bool clamp) {
+  TimingStep step;
+  step.clamp = clamp;
+  const RateRatio& ratio = alignment.ratios[alignment.ratio];
+  step.mapping = FrameMapping::Stretch(ratio.from, ratio.to, alignment.runs.front().offset);
+  for (std::size_t k = 1; k < alignment.runs.size(); ++k)
+    step.runs.emplace_back(alignment.runs[k].first_line,
+                           FrameMapping::Stretch(ratio.from, ratio.to, alignment.runs[k].offset));
+  return step;
+}
 
 AlignResult AlignFrames(const std::string& original_path, const std::string& new_path, const Timeline& reference,
                         const AlignRequest& request) {
@@ -364,24 +355,15 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
   }
 
   const AlignOptions options{*result.rate, request.ratios, request.max_offset_ms, request.splits};
-  result.alignment = Align(source.lines, reference, options);
+  result.alignment = AlignLines(source.lines, source.count, reference, options);
   if (!result.alignment)
     return refuse(Outcome::RefusedBecause(source.lines.empty() ? kNoLinesToAlignReason : kNoSpansToAlignReason));
-  // The runs as the file holds them: from line 1, each up to the next one.
-  std::vector<AlignRun>& runs = result.alignment->runs;
-  for (std::size_t k = 0; k < runs.size(); ++k)
-    runs[k].last_line = k + 1 < runs.size() ? runs[k + 1].first_line - 1 : source.count;
-  runs.front().first_line = 1;
   const Alignment& found = *result.alignment;
   if (!found.clear && !request.force) return refuse(Outcome::RefusedBecause(NoClearMatchReason(found, *result.rate)));
 
-  Plan plan;
-  plan.clamp = request.clamp;
-  const RateRatio& ratio = found.ratios[found.ratio];
-  plan.mapping = FrameMapping::Stretch(ratio.from, ratio.to, found.runs.front().offset);
-  for (std::size_t k = 1; k < found.runs.size(); ++k)
-    plan.runs.emplace_back(found.runs[k].first_line, FrameMapping::Stretch(ratio.from, ratio.to, found.runs[k].offset));
-  Retimer retimer(std::move(plan), new_path);
+  std::vector<TimingStep> steps;
+  steps.push_back(AlignedStep(found, request.clamp));
+  Retimer retimer(std::move(steps), new_path);
   retimer.SetNote(AlignmentNote(found, *result.rate, result.rate_source, request.reference));
   if (from_input) {
     retimer.ReadAll(held);

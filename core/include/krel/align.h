@@ -13,11 +13,12 @@
 #include "krel/frame_rate.h"
 #include "krel/outcome.h"
 #include "krel/timeline.h"
+#include "krel/timing_steps.h"
 
 namespace krel {
 
-// Where the original's rate came from.
-enum class OriginalRateSource { FrameRateLine, Option, Reference };
+// Where the original's rate came from: Chosen is the rate picked in the window.
+enum class OriginalRateSource { FrameRateLine, Option, Reference, Chosen };
 
 struct AlignRequest {
   std::optional<Rate> fps;            // --fps: the rate when the file has no frame-rate line
@@ -37,6 +38,15 @@ struct AlignResult {
   OriginalRateSource rate_source = OriginalRateSource::FrameRateLine;
   bool written = false;
 };
+
+// Aligns lines already read, such as the window's after the fixes applied
+// so far, and gives the runs as the file holds them: from line 1, each up to
+// the next, the last up to line_count. Nothing when there is nothing to align.
+std::optional<Alignment> AlignLines(const std::vector<AlignLine>& lines, std::int64_t line_count,
+                                    const Timeline& reference, const AlignOptions& options);
+
+// The step that writes an alignment: its ratio and each run's offset.
+TimingStep AlignedStep(const Alignment& alignment, bool clamp);
 
 // Refused (nothing written) when a path is empty, the file has no rate, there
 // is nothing to align, the best match is not clearly ahead (unless force), or
