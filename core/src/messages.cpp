@@ -342,9 +342,10 @@ std::string TimingWindowTitle(std::string_view file_name) {
 }
 
 std::string DocumentSummary(std::int64_t lines, std::int64_t malformed, std::int64_t overlaps,
-                            std::int64_t out_of_order, const std::string* rate_text, const Rate* rate, bool mark) {
+                            std::int64_t out_of_order, const std::optional<std::string>& rate_text,
+                            const std::optional<Rate>& rate, bool mark) {
   std::string text = LinesText(lines) + ", " + detail::Decimal(malformed) + " malformed, " +
-                     detail::Decimal(overlaps) + " overlaps, " + detail::Decimal(out_of_order) + " out of order";
+                     detail::Decimal(overlaps) + " overlapping, " + detail::Decimal(out_of_order) + " out of order";
   if (rate_text && rate)
     text += " \u00B7 frame-rate line " + *rate_text + " (" + RateText(*rate) + " fps)";
   else
@@ -389,6 +390,8 @@ std::string UnsavedQuestion(std::string_view file_name) {
 std::string FieldProblem(std::string_view field, std::string_view what) {
   return std::string(field) + " must be " + std::string(what);
 }
+
+std::string SpeechReferenceText(std::string_view name) { return std::string(name) + " (speech in its sound)"; }
 
 std::string ReadingText(std::string_view name) { return "Reading " + std::string(name); }
 

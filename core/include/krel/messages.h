@@ -177,11 +177,12 @@ std::string TimingWindowTitle(std::string_view file_name);
 inline constexpr const char* kTimingNoDisplayMessage =
     "krel-timing: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
     "use krel-cli for the same timing commands without a window";
-// The line above the table: "%d lines, %d malformed, %d overlaps, %d out of
-// order", then " · frame-rate line %s (%s fps)" or " · no frame-rate line",
+// The line above the table: "%d lines, %d malformed, %d overlapping, %d out
+// of order", then " · frame-rate line %s (%s fps)" or " · no frame-rate line",
 // and " · UTF-8 mark" when the file has one.
 std::string DocumentSummary(std::int64_t lines, std::int64_t malformed, std::int64_t overlaps,
-                            std::int64_t out_of_order, const std::string* rate_text, const Rate* rate, bool mark);
+                            std::int64_t out_of_order, const std::optional<std::string>& rate_text,
+                            const std::optional<Rate>& rate, bool mark);
 // The marks of a line in the table, joined by "; ": "malformed: %s" with the
 // rule, "the frame-rate line", "a frame number cannot be adjusted",
 // "overlaps the line before", "starts before the line before".
@@ -217,6 +218,8 @@ inline constexpr const char* kNoReferenceReason = "choose the reference to align
 // Align in the window: the rate of a file without a frame-rate line comes from the rate chosen for its times.
 inline constexpr const char* kAlignNeedsChosenRateReason =
     "the file has no frame-rate line: choose its rate for the times first";
+// How align's message names a video's speech: "%s (speech in its sound)".
+std::string SpeechReferenceText(std::string_view name);
 // Progress: "Reading %s", "Aligning to %s", "Saving %s".
 std::string ReadingText(std::string_view name);
 std::string AligningText(std::string_view name);
