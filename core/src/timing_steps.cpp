@@ -1,6 +1,8 @@
 // The timing steps: one line's frames through every step that selects it.
 #include "krel/timing_steps.h"
 
+#include <algorithm>
+
 #include "frame_groups.h"
 #include "krel/file_head.h"
 #include "krel/line_rule.h"
@@ -10,6 +12,17 @@ namespace krel {
 namespace {
 
 constexpr std::int32_t kMaxFrame = 2147483647;
+
+}  // namespace
+
+namespace {
+
+// The frames given for the line, or nothing when it is not listed.
+const LineFrames* GivenFor(const TimingStep& step, std::int64_t number) noexcept {
+  const auto found = std::lower_bound(step.given.begin(), step.given.end(), number,
+                                      [](const auto& entry, std::int64_t n) { return entry.first < n; });
+  return found != step.given.end() && found->first == number ? &found->second : nullptr;
+}
 
 }  // namespace
 
@@ -34,6 +47,7 @@ std::optional<std::string_view> StepRunner::RateLine(std::optional<Rate> rate) {
   const bool has_line = rate.has_value();
   std::optional<std::string_view> text;
   for (TimingStep& step : steps_) {
+    if (!step.given.empty()) continue;
     if (!step.mapping) {
       if (!rate) {
         refusal_ = kNoFrameRateLineReason;
@@ -51,17 +65,27 @@ std::optional<std::string_view> StepRunner::RateLine(std::optional<Rate> rate) {
 
 bool StepRunner::NeedsRateLine() const noexcept {
   for (const TimingStep& step : steps_)
-    if (!step.mapping) return true;
+    if (!step.mapping && step.given.empty()) return true;
   return false;
 }
 
 bool StepRunner::Map(std::int64_t number, bool closed, LineFrames& frames) {
   bool selected = false, unadjustable = false;
   for (const TimingStep& step : steps_) {
-    if (!step.selection.Selects(number, frames.start)) continue;
+    const LineFrames* given = nullptr;
+    if (!step.given.empty()) {
+      if (!(given = GivenFor(step, number))) continue;
+    } else if (!step.selection.Selects(number, frames.start)) {
+      continue;
+    }
     selected = true;
     if (!closed || !frames.start || !frames.end) unadjustable = true;
     if (!closed) continue;
+    if (given) {
+      if (frames.start && given->start) frames.start = given->start;
+      if (frames.end && given->end) frames.end = given->end;
+      continue;
+    }
     const FrameMapping& mapping = step.MappingFor(number);
     if (frames.start) frames.start = Bounded(mapping.Map(*frames.start), step, number, true, *frames.start);
     if (frames.end) frames.end = Bounded(mapping.Map(*frames.end), step, number, false, *frames.end);

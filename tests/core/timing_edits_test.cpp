@@ -165,6 +165,28 @@ TEST_F(TimingEditsFiles, ARefusedStepChangesNothingAndUndoGivesBackTheLines) {
   EXPECT_EQ(edits.OutOfOrder(), 1);
 }
 
+// Frames given line by line, as a fix that looks at a line's neighbours
+// makes them: only the lines listed change, after the steps before.
+TEST_F(TimingEditsFiles, GivenFramesSetTheListedLinesOnly) {
+  const std::string film = dir_.Write("film.sub", "{1}{1}25\r\n{250}{300}a\r\n{280}{330}b\r\n{}{400}c\r\n");
+  const SubtitleDocument document = ReadDocument(film);
+  TimingEdits edits(document);
+  ASSERT_EQ(edits.Apply(Shift(10)).refusal, "");
+  EXPECT_EQ(edits.Overlaps(), 1);
+  TimingStep tidy;
+  tidy.given = {{2, LineFrames{260, 289}}, {4, LineFrames{500, 450}}};
+  const TimingEdits::Applied applied = edits.Apply(tidy);
+  EXPECT_EQ(applied.changed, 2);
+  EXPECT_EQ(applied.counts.unselected, 1);
+  EXPECT_EQ(applied.counts.unadjustable, 1);
+  EXPECT_EQ(edits.Frames(2), (LineFrames{260, 289}));
+  EXPECT_EQ(edits.Frames(4), (LineFrames{std::nullopt, 450}));  // the empty group stays empty
+  EXPECT_EQ(edits.Overlaps(), 0);
+  ASSERT_FALSE(SaveRetimed(film, dir_.Path("new.sub"), edits.Steps(), edits.Checks()).refused());
+  EXPECT_EQ(dir_.Read("new.sub"), "{1}{1}25\r\n{260}{289}a\r\n{290}{340}b\r\n{}{450}c\r\n");
+  ExpectPreviewIsSaved(document, edits, dir_.Path("new.sub"));
+}
+
 TEST_F(TimingEditsFiles, FpsFromTheFrameRateLineNeedsOne) {
   const SubtitleDocument document = ReadDocument(dir_.Write("film.sub", "{250}{300}a\r\n"));
   TimingEdits edits(document);

@@ -18,6 +18,13 @@
 
 namespace krel {
 
+// A line's two frame numbers; nothing where one cannot be read (an empty
+// group, a value above 2147483647, a line without its closing braces).
+struct LineFrames {
+  std::optional<std::int32_t> start, end;
+  friend bool operator==(const LineFrames&, const LineFrames&) = default;
+};
+
 struct TimingStep {
   Selection selection;
   bool clamp = false;  // a frame below 0 becomes 0, one above 2147483647 becomes 2147483647
@@ -29,6 +36,12 @@ struct TimingStep {
   // fps: the new rate, and what the frame-rate line gets when the step selects line 1.
   std::optional<Rate> to;
   std::optional<std::string> rate_text;
+  // Frames given line by line, for a fix that looks at a line's neighbours
+  // (tidying gaps, durations and overlaps): in line order, each listed line
+  // takes these frames, a number that cannot be read staying as it stands.
+  // When set, the step selects exactly the lines listed, and mapping and
+  // selection are not used.
+  std::vector<std::pair<std::int64_t, LineFrames>> given;
 
   // The mapping of the run that holds the line; valid once settled.
   const FrameMapping& MappingFor(std::int64_t line) const noexcept;
@@ -40,13 +53,6 @@ enum class LineKind : std::uint8_t {
   FrameRateLine,  // line 1 as {1}{1}25: never moves
   Malformed,      // breaks the line rule: left out of the new file and reported
   Unclosed,       // {D1}{D2 or {D: keeps the rule, but its numbers are never adjusted
-};
-
-// A line's two frame numbers; nothing where one cannot be read (an empty
-// group, a value above 2147483647, a line without its closing braces).
-struct LineFrames {
-  std::optional<std::int32_t> start, end;
-  friend bool operator==(const LineFrames&, const LineFrames&) = default;
 };
 
 // A line as the timing fixes see it. Line 1 must have its mark taken off.
