@@ -19,13 +19,8 @@ trap cleanup EXIT
 printf '{1}{1}25\r\n{250}{300}Hello\r\n{1001}{1100}World\r\n{1502}{1600}Bye\r\n' >"$work/film.sub"
 "$cli" shift "$work/film.sub" "$work/expected.sub" 25 >/dev/null
 
-# Xvfb picks a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+. "$(dirname "$0")/../ui/xvfb.sh"
+start_xvfb "$work" 1280x800x24
 
 "$timing" "$work/film.sub" &
 timing_pid=$!
@@ -38,15 +33,7 @@ timing_pid=$!
   "window=Save Timing-Fixed Subtitle File" key=ctrl+a type="$work/shifted.sub" key=Return unmapped \
   "window=film.sub — Krel Timing" close
 
-for _ in $(seq 100); do kill -0 "$timing_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$timing_pid" 2>/dev/null; then
-  echo "krel-timing is still running 10 s after its window was closed"
-  exit 1
-fi
-status=0
-wait "$timing_pid" || status=$?
+wait_for_end "$timing_pid" krel-timing
 timing_pid=""
-echo "krel-timing ended with exit status $status"
-[ "$status" -eq 0 ]
 cmp "$work/shifted.sub" "$work/expected.sub"
 echo "the saved file is krel-cli shift's, byte for byte"
