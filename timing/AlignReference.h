@@ -24,9 +24,9 @@ struct AlignReference {
 // line is read at frame_rate. Throws the file failures and the media library's.
 AlignReference ReadAlignReference(const std::string& path, std::optional<Rate> frame_rate, JobControl& control);
 
-// Whether a file dropped on the window is a reference to align to rather
-// than a file to open: a video (with the media library), or a subtitle file
-// of a timed kind (SubRip, WebVTT, ASS/SSA), told by content.
+// Whether a file opened or dropped on the window is a reference to align to
+// rather than a file to fix: a video (with the media library), or a subtitle
+// file of a timed kind (SubRip, WebVTT, ASS/SSA), told by content.
 bool IsAlignReference(const std::string& path);
 
 // Whether video files can be chosen: Krel was built with its media library.

@@ -307,6 +307,13 @@ void TimingWindow::ChooseAndOpen() {
 
 void TimingWindow::OpenFile(const QString& path) {
   if (job_->Running()) return krel::ui::SoundBeep();
+  // A file of times (SubRip, WebVTT, ASS/SSA) or a video is not fixed here
+  // but aligned to: "Open with" and a drop on the window take it so.
+  if (IsAlignReference(krel::ui::ToBytes(path))) {
+    if (edits_) return ShowAlign(path);
+    last_reference_ = path;
+    return krel::ui::ShowMessageBox(FromCore(TimedFileText(krel::ui::ToBytes(FileName(path)))));
+  }
   WhenSaved([this, path] { ReadDocument(path); });
 }
 
@@ -612,14 +619,7 @@ void TimingWindow::dropEvent(QDropEvent* event) {
   const QString path = event->mimeData()->urls().value(0).toLocalFile();
   event->acceptProposedAction();
   // After the drop has returned to the system: what follows may show a dialog.
-  QTimer::singleShot(0, this, [this, path] {
-    krel::ui::Guarded([this, &path] {
-      if (edits_ && IsAlignReference(krel::ui::ToBytes(path)))
-        ShowAlign(path);
-      else
-        OpenFile(path);
-    });
-  });
+  QTimer::singleShot(0, this, [this, path] { krel::ui::Guarded([this, &path] { OpenFile(path); }); });
 }
 
 }  // namespace krel::timing

@@ -44,7 +44,8 @@ class TimingWindow : public QMainWindow {
   ~TimingWindow() override;
 
   // Reads the file into the table, off the interface thread; asks first when
-  // the fixes applied to the file shown are not saved.
+  // the fixes applied to the file shown are not saved. A file of times or a
+  // video becomes the reference of Align instead.
   void OpenFile(const QString& path);
 
   // The timing tools and the file commands, as the menu and the keys run them.

@@ -393,6 +393,12 @@ std::string FieldProblem(std::string_view field, std::string_view what) {
 
 std::string SpeechReferenceText(std::string_view name) { return std::string(name) + " (speech in its sound)"; }
 
+std::string TimedFileText(std::string_view name) {
+  return std::string(name) +
+         " holds times, not frame numbers: open the frame-numbered file to fix, then align it to this one with "
+         "Timing > Align";
+}
+
 std::string ReadingText(std::string_view name) { return "Reading " + std::string(name); }
 
 std::string AligningText(std::string_view name) { return "Aligning to " + std::string(name); }

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   film.close();
 
   krel::timing::TimingWindow window;
-  window.resize(900, 520);
+  window.resize(1000, 540);
   window.show();
   window.OpenFile(film.fileName());
   window.job()->Wait();

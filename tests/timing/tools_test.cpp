@@ -329,6 +329,24 @@ class ToolsTest : public QObject, protected krel::test::TimingFixture {
     QCOMPARE(Cell(0, LineTableModel::Text), QStringLiteral("other"));
   }
 
+  // "Open with" a SubRip file and no file open: it is kept for Align, and the user told what to open.
+  void aFileOfTimesIsKeptForAlign() {
+    const QString reference = AlignedFilm();
+    CloseWindow(true);
+    ShowWindow();
+    window_->OpenFile(reference);
+    QCOMPARE(window_->FilePath(), QString());
+    QCOMPARE(presenter_->messages,
+             QList<QString>{QStringLiteral("reference.srt holds times, not frame numbers: open the frame-numbered file "
+                                           "to fix, then align it to this one with Timing > Align")});
+    Open(Film());
+    QString offered;
+    krel::test::WhenDialogShows<krel::timing::AlignDialog>(
+        [&](krel::timing::AlignDialog* d) { offered = d->referenceField()->text(); });
+    window_->ShowAlign();
+    QCOMPARE(offered, reference);
+  }
+
  private:
   void Select(int first_row, int last_row) {
     window_->table()->selectionModel()->select(

@@ -220,6 +220,10 @@ inline constexpr const char* kAlignNeedsChosenRateReason =
     "the file has no frame-rate line: choose its rate for the times first";
 // How align's message names a video's speech: "%s (speech in its sound)".
 std::string SpeechReferenceText(std::string_view name);
+// A file of times opened in the timing window: "%s holds times, not frame
+// numbers: open the frame-numbered file to fix, then align it to this one
+// with Timing > Align".
+std::string TimedFileText(std::string_view name);
 // Progress: "Reading %s", "Aligning to %s", "Saving %s".
 std::string ReadingText(std::string_view name);
 std::string AligningText(std::string_view name);
