@@ -54,6 +54,9 @@ namespace {
 constexpr const char* kSubtitleFilter = "Subtitle files|*.sub;*.txt|All files|*.*";
 // A first size that shows a screenful of lines with their text.
 constexpr int kFirstWidth = 980, kFirstHeight = 640;
+// How many lines are shown while the rest of a file is read: a screenful
+// many times over, and read in a few milliseconds.
+constexpr std::int64_t kFirstLines = 20000;
 // What the times rate field shows when the file has no frame-rate line and
 // no rate is chosen.
 constexpr const char* kNoRate = "none";
@@ -278,7 +281,11 @@ void TimingWindow::CreateStatusLine() {
   cancel_key_->setEnabled(false);
   connect(cancel_key_, &QShortcut::activated, job_, &BackgroundJob::Cancel);
   connect(job_cancel_, &QPushButton::clicked, job_, &BackgroundJob::Cancel);
-  connect(job_, &BackgroundJob::progressed, job_bar_, &QProgressBar::setValue);
+  // Work that tells no progress (the aligner's search) shows a busy bar instead.
+  connect(job_, &BackgroundJob::progressed, job_bar_, [this](int permille) {
+    job_bar_->setRange(0, permille == 0 ? 0 : 1000);
+    job_bar_->setValue(permille);
+  });
   connect(job_, &BackgroundJob::finished, this, [this] {
     for (QWidget* part : {static_cast<QWidget*>(job_label_), static_cast<QWidget*>(job_bar_),
                           static_cast<QWidget*>(job_cancel_)})
@@ -322,36 +329,67 @@ void TimingWindow::ReadDocument(const QString& path) {
   const std::string bytes = krel::ui::ToBytes(path);
   StartJob(
       FromCore(ReadingText(krel::ui::ToBytes(FileName(path)))),
-      [read, bytes](JobControl& control) {
+      [this, read, bytes, path](JobControl& control) {
+        // The first lines at once, while the rest is read: a big file shows them in a moment.
+        std::optional<SubtitleDocument> first = SubtitleDocument::Read(bytes, {}, kFirstLines);
+        if (first && first->Complete()) {
+          *read = std::move(first);
+          return;
+        }
+        auto shown = std::make_shared<SubtitleDocument>(std::move(*first));
+        QMetaObject::invokeMethod(
+            job_, [this, shown, path] { krel::ui::Guarded([&] { ShowFirstLines(path, shown); }); },
+            Qt::QueuedConnection);
         *read = SubtitleDocument::Read(bytes, [&control](std::uint64_t done, std::uint64_t total) {
           return control.Continue(done, total);
         });
       },
       [this, read, path](std::exception_ptr failure, bool) {
+        if (failure || !*read) ShowDocument();  // what was open before stays
         if (failure) std::rethrow_exception(failure);
         if (!*read) return statusBar()->showMessage(FromCore(kCancelledReason));
         Install(path, std::make_unique<SubtitleDocument>(std::move(**read)));
       });
 }
 
+void TimingWindow::ShowFirstLines(const QString& path, std::shared_ptr<const SubtitleDocument> first) {
+  if (!job_->Running()) return;  // the whole file came first
+  first_lines_ = std::move(first);
+  first_edits_ = std::make_unique<TimingEdits>(*first_lines_);
+  model_->Show(first_lines_.get(), first_edits_.get());
+  summary_->setText(FromCore(ReadingText(krel::ui::ToBytes(FileName(path)))));
+  setWindowTitle(FromCore(TimingWindowTitle(krel::ui::ToBytes(FileName(path)))));
+}
+
+void TimingWindow::ShowDocument() {
+  model_->Show(document_.get(), edits_.get());
+  first_edits_.reset();
+  first_lines_.reset();
+  UpdateTitle();
+  UpdateHeader();
+}
+
 void TimingWindow::Install(const QString& path, std::unique_ptr<SubtitleDocument> document) {
+  // Where the first lines were shown, the user may have moved already: that stays.
+  const bool first_shown = first_lines_ != nullptr;
+  const int top = table_->rowAt(0), current = table_->currentIndex().row();
   model_->Show(nullptr, nullptr);
   undo_->clear();
   edits_.reset();
   document_ = std::move(document);
   edits_ = std::make_unique<TimingEdits>(*document_);
   path_ = QFileInfo(path).absoluteFilePath();
-  model_->Show(document_.get(), edits_.get());
+  ShowDocument();
   settings_.AddRecentFile(path_);
   settings_.SetLastFolder(Folder::Open, path_);
   save_dialog_->SetFileName(SuggestedSaveName());
   UpdateRecentMenu();
-  UpdateTitle();
-  UpdateHeader();
   UpdateActions();
   statusBar()->showMessage(FromCore(LinesText(document_->Lines())));
   table_->setFocus(Qt::OtherFocusReason);
-  if (model_->rowCount() != 0) table_->setCurrentIndex(model_->index(0, 0));
+  if (model_->rowCount() == 0) return;
+  table_->setCurrentIndex(model_->index(first_shown && current > 0 ? current : 0, 0));
+  if (first_shown && top > 0) table_->scrollTo(model_->index(top, 0), QAbstractItemView::PositionAtTop);
 }
 
 QString TimingWindow::SuggestedSaveName() const {

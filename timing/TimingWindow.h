@@ -81,6 +81,10 @@ class TimingWindow : public QMainWindow {
   void ChooseAndOpen();
   void About();
   void ReadDocument(const QString& path);
+  // The first lines of a file still being read, shown until the whole of it comes.
+  void ShowFirstLines(const QString& path, std::shared_ptr<const SubtitleDocument> first);
+  // The open file in the table again, the first lines of another gone.
+  void ShowDocument();
   void Install(const QString& path, std::unique_ptr<SubtitleDocument> document);
   // Runs then at once when nothing is unsaved, else after the user answers
   // the question (and after the save, when asked to save first).
@@ -103,6 +107,8 @@ class TimingWindow : public QMainWindow {
   QString path_;
   std::unique_ptr<SubtitleDocument> document_;
   std::unique_ptr<TimingEdits> edits_;
+  std::shared_ptr<const SubtitleDocument> first_lines_;
+  std::unique_ptr<TimingEdits> first_edits_;
   QString last_reference_;
   std::function<void()> after_save_;
 

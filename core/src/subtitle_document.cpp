@@ -1,6 +1,8 @@
 // Reading a subtitle file into memory, a line at a time.
 #include "krel/subtitle_document.h"
 
+#include <algorithm>
+
 #include "frame_groups.h"
 #include "krel/file_head.h"
 
@@ -15,16 +17,22 @@ constexpr std::uint64_t kBytesPerLineGuess = 40;
 
 }  // namespace
 
-std::optional<SubtitleDocument> SubtitleDocument::Read(const std::string& path, const ReadProgress& progress) {
+std::optional<SubtitleDocument> SubtitleDocument::Read(const std::string& path, const ReadProgress& progress,
+                                                      std::int64_t max_lines) {
   SubtitleDocument document;
   LineReader reader(path);
   document.file_size_ = reader.FileSize();
-  const auto guess = static_cast<std::size_t>(document.file_size_ / kBytesPerLineGuess + 1);
+  const auto guess = static_cast<std::size_t>(
+      std::min<std::uint64_t>(document.file_size_ / kBytesPerLineGuess + 1, static_cast<std::uint64_t>(max_lines)));
   document.starts_.reserve(guess);
   document.kinds_.reserve(guess);
   document.frames_.reserve(guess);
   std::int64_t number = 0;
   while (!reader.AtEnd()) {
+    if (number == max_lines) {
+      document.complete_ = false;
+      break;
+    }
     std::string_view line = reader.ReadLine();
     ++number;
     if ((number & kProgressLines) == 0 && progress && !progress(reader.BytesRead(), reader.FileSize()))

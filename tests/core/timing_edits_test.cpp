@@ -257,6 +257,14 @@ TEST_F(TimingEditsFiles, ProgressStopsTheReadingAndTheSave) {
 
   const SubtitleDocument document = ReadDocument(film);
   EXPECT_EQ(document.Lines(), 200000);
+  EXPECT_TRUE(document.Complete());
+  // Its first lines alone, as a window shows them while the rest is read.
+  const std::optional<SubtitleDocument> first = SubtitleDocument::Read(film, {}, 1000);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->Lines(), 1000);
+  EXPECT_FALSE(first->Complete());
+  EXPECT_EQ(first->Text(1000), document.Text(1000));
+  EXPECT_TRUE(SubtitleDocument::Read(film, {}, 200000)->Complete());
   TimingEdits edits(document);
   ASSERT_EQ(edits.Apply(Shift(10)).refusal, "");
   told.clear();

@@ -184,6 +184,8 @@ class WindowTest : public QObject, protected krel::test::TimingFixture {
     QVERIFY(!cancel->isVisible());
     QCOMPARE(window_->statusBar()->currentMessage(), QStringLiteral("cancelled"));
     QCOMPARE(window_->FilePath(), QString());
+    QCOMPARE(window_->model()->rowCount(), 0);  // its first lines, shown while it was read, are gone
+    QCOMPARE(window_->windowTitle(), QStringLiteral("Krel Timing"));
     QVERIFY(window_->findChild<QAction*>(QStringLiteral("actionOpen"))->isEnabled());
   }
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <climits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,10 +28,14 @@ struct LineParts {
 
 class SubtitleDocument {
  public:
-  // Reads the file. progress (may be empty) is told every 65536 lines; when
-  // it answers false the reading stops and nothing is returned. Throws the
-  // file failures.
-  static std::optional<SubtitleDocument> Read(const std::string& path, const ReadProgress& progress = {});
+  // Reads the file, or its first max_lines lines. progress (may be empty)
+  // is told every 65536 lines; when it answers false the reading stops and
+  // nothing is returned. Throws the file failures.
+  static std::optional<SubtitleDocument> Read(const std::string& path, const ReadProgress& progress = {},
+                                              std::int64_t max_lines = kAllLines);
+  static constexpr std::int64_t kAllLines = INT64_MAX;
+  // False when the reading stopped at max_lines with more of the file to come.
+  bool Complete() const noexcept { return complete_; }
 
   // Line numbers count from 1, as the error report counts them.
   std::int64_t Lines() const noexcept { return static_cast<std::int64_t>(kinds_.size()); }
@@ -78,6 +83,7 @@ class SubtitleDocument {
   std::optional<Rate> rate_;
   std::int64_t malformed_ = 0;
   std::uint64_t file_size_ = 0;
+  bool complete_ = true;
 };
 
 }  // namespace krel
