@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
     QTest::keyClick(dialog, Qt::Key_Return);
   });
   window.ShowShift();
+  // No line highlighted, so every changed cell shows its mark.
   table->clearSelection();
-  table->setCurrentIndex(table->model()->index(6, krel::timing::LineTableModel::Start));
+  table->selectionModel()->setCurrentIndex(table->model()->index(12, 0), QItemSelectionModel::NoUpdate);
   return Save(window, folder + QStringLiteral("/timing-shifted-") + suffix + QStringLiteral(".png")) ? 0 : 1;
 }

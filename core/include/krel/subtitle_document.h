@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cstdint>
-#include <climits>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +33,7 @@ class SubtitleDocument {
   // nothing is returned. Throws the file failures.
   static std::optional<SubtitleDocument> Read(const std::string& path, const ReadProgress& progress = {},
                                               std::int64_t max_lines = kAllLines);
-  static constexpr std::int64_t kAllLines = INT64_MAX;
+  static constexpr std::int64_t kAllLines = std::numeric_limits<std::int64_t>::max();
   // False when the reading stopped at max_lines with more of the file to come.
   bool Complete() const noexcept { return complete_; }
 
