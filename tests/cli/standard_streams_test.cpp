@@ -80,7 +80,7 @@ TEST_F(StandardStreams, SyncReadsAnOriginalThatIsNoRegularFileOnce) {
 }
 
 // Nothing is held in memory whole, whichever end is a stream: 60 MB go
-// through each way in 48 MiB of address space.
+// through each way in 48 MiB of address space beyond the program's start.
 TEST_F(StandardStreams, EveryWayThroughTheStreamsFitsInFixedMemory) {
   if (kAddressSanitizer) GTEST_SKIP() << "under AddressSanitizer";
   dir_.Write("film.sub", BigFilm(1200000));
@@ -99,7 +99,15 @@ TEST_F(StandardStreams, EveryWayThroughTheStreamsFitsInFixedMemory) {
       CliRun want = RunShell(std::string("krel-cli ") + way.file);
       ASSERT_EQ(want.status, kMessage) << want.err;
     }
-    CliRun run = RunShell(std::string("limited() { (ulimit -v 49152 && exec \"$krel_cli\" \"$@\"); }\n") + way.stream);
+    // 48 MiB above the address space krel-cli takes to start at all, its
+    // shared libraries (FFmpeg's among them) mapped: the least that --version runs in.
+    CliRun run = RunShell(std::string(
+                              "low=8192 high=4194304\n"
+                              "while [ $((high - low)) -gt 256 ]; do mid=$(((low + high) / 2));\n"
+                              "  if (ulimit -v $mid && exec \"$krel_cli\" --version) >/dev/null 2>&1; then high=$mid; "
+                              "else low=$mid; fi; done\n"
+                              "limited() { (ulimit -v $((high + 49152)) && exec \"$krel_cli\" \"$@\"); }\n") +
+                          way.stream);
     EXPECT_EQ(run.status, kMessage) << run.err;
     EXPECT_TRUE(SameBytes(dir_.Read("out.sub"), dir_.Read("want.sub")));
   }
