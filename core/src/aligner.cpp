@@ -4,6 +4,12 @@
 // pair of spans that can meet, and two running sums give the whole curve.
 #include "krel/aligner.h"
 
+// g++ 12 at -O3 takes the zero-filling of a resized std::vector for a
+// possible null dereference (a false alarm inside the standard library).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wnull-dereference"
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
