@@ -41,13 +41,14 @@ std::string FrameFile(const std::vector<Line>& lines, std::int64_t offset, const
 }
 
 std::string Clock(std::int64_t frame, Rate rate, std::int64_t per_second, char comma) {
-  const auto ticks = static_cast<std::int64_t>(RoundHalfUp(WideInt{frame} * rate.den * per_second, rate.num));
+  // long long, which is 64 bits on every system, where int64_t is long on some and long long on others.
+  const auto ticks = static_cast<long long>(RoundHalfUp(WideInt{frame} * rate.den * per_second, rate.num));
   char text[40];
   if (per_second == 100)
-    std::snprintf(text, sizeof text, "%ld:%02ld:%02ld.%02ld", ticks / 360000, ticks / 6000 % 60, ticks / 100 % 60,
-                  ticks % 100);
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%02lld", ticks / 360000, ticks / 6000 % 60,
+                  ticks / 100 % 60, ticks % 100);
   else
-    std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld%c%03ld", ticks / 3600000, ticks / 60000 % 60,
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld%c%03lld", ticks / 3600000, ticks / 60000 % 60,
                   ticks / 1000 % 60, comma, ticks % 1000);
   return text;
 }
