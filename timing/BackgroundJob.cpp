@@ -58,6 +58,12 @@ void BackgroundJob::Wait() {
   if (running_) Finish();
 }
 
+void BackgroundJob::Abandon() {
+  done_ = {};
+  Cancel();
+  Wait();
+}
+
 void BackgroundJob::Finish() {
   poll_.stop();
   if (thread_.joinable()) thread_.join();

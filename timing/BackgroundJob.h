@@ -55,6 +55,9 @@ class BackgroundJob : public QObject {
   void Cancel();
   // Waits until the work has ended and its done has run, for tests and for closing.
   void Wait();
+  // Cancels the work and waits for it without running its done: for an
+  // owner that is going away.
+  void Abandon();
 
  signals:
   void progressed(int permille);

@@ -106,8 +106,7 @@ TimingWindow::TimingWindow(QWidget* parent)
 }
 
 TimingWindow::~TimingWindow() {
-  job_->Cancel();
-  job_->Wait();
+  job_->Abandon();
   model_->Show(nullptr, nullptr);
 }
 
@@ -327,9 +326,10 @@ void TimingWindow::OpenFile(const QString& path) {
 void TimingWindow::ReadDocument(const QString& path) {
   auto read = std::make_shared<std::optional<SubtitleDocument>>();
   const std::string bytes = krel::ui::ToBytes(path);
+  const std::uint64_t reading = ++readings_;
   StartJob(
       FromCore(ReadingText(krel::ui::ToBytes(FileName(path)))),
-      [this, read, bytes, path](JobControl& control) {
+      [this, read, bytes, path, reading](JobControl& control) {
         // The first lines at once, while the rest is read: a big file shows them in a moment.
         std::optional<SubtitleDocument> first = SubtitleDocument::Read(bytes, {}, kFirstLines);
         if (first && first->Complete()) {
@@ -338,7 +338,7 @@ void TimingWindow::ReadDocument(const QString& path) {
         }
         auto shown = std::make_shared<SubtitleDocument>(std::move(*first));
         QMetaObject::invokeMethod(
-            job_, [this, shown, path] { krel::ui::Guarded([&] { ShowFirstLines(path, shown); }); },
+            job_, [this, shown, path, reading] { krel::ui::Guarded([&] { ShowFirstLines(path, shown, reading); }); },
             Qt::QueuedConnection);
         *read = SubtitleDocument::Read(bytes, [&control](std::uint64_t done, std::uint64_t total) {
           return control.Continue(done, total);
@@ -352,8 +352,9 @@ void TimingWindow::ReadDocument(const QString& path) {
       });
 }
 
-void TimingWindow::ShowFirstLines(const QString& path, std::shared_ptr<const SubtitleDocument> first) {
-  if (!job_->Running()) return;  // the whole file came first
+void TimingWindow::ShowFirstLines(const QString& path, std::shared_ptr<const SubtitleDocument> first,
+                                  std::uint64_t reading) {
+  if (!job_->Running() || reading != readings_) return;  // the whole file, or another, came first
   first_lines_ = std::move(first);
   first_edits_ = std::make_unique<TimingEdits>(*first_lines_);
   model_->Show(first_lines_.get(), first_edits_.get());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -82,7 +83,7 @@ class TimingWindow : public QMainWindow {
   void About();
   void ReadDocument(const QString& path);
   // The first lines of a file still being read, shown until the whole of it comes.
-  void ShowFirstLines(const QString& path, std::shared_ptr<const SubtitleDocument> first);
+  void ShowFirstLines(const QString& path, std::shared_ptr<const SubtitleDocument> first, std::uint64_t reading);
   // The open file in the table again, the first lines of another gone.
   void ShowDocument();
   void Install(const QString& path, std::unique_ptr<SubtitleDocument> document);
@@ -109,6 +110,7 @@ class TimingWindow : public QMainWindow {
   std::unique_ptr<TimingEdits> edits_;
   std::shared_ptr<const SubtitleDocument> first_lines_;
   std::unique_ptr<TimingEdits> first_edits_;
+  std::uint64_t readings_ = 0;  // files read so far: the first lines shown belong to the latest
   QString last_reference_;
   std::function<void()> after_save_;
 

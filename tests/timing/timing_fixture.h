@@ -61,7 +61,7 @@ inline QByteArray ReadBytes(const QString& path) {
 // that opens the dialog, as long as that call runs an event loop.
 template <class Dialog = QDialog, class Answer>
 void WhenDialogShows(Answer answer) {
-  auto* poll = new QTimer;
+  auto* poll = new QTimer(QCoreApplication::instance());  // gone with the application at the latest
   poll->setInterval(10);
   auto tries = std::make_shared<int>(0);
   QObject::connect(poll, &QTimer::timeout, [poll, tries, answer] {
