@@ -107,6 +107,9 @@ TimingWindow::TimingWindow(QWidget* parent)
 
 TimingWindow::~TimingWindow() {
   job_->Abandon();
+  // The children go after this part of the window: what they tell as they go must not reach it.
+  for (QObject* sender : std::initializer_list<QObject*>{undo_, job_, table_->selectionModel(), times_rate_, encoding_})
+    sender->disconnect(this);
   model_->Show(nullptr, nullptr);
 }
 
