@@ -57,10 +57,6 @@ T TotalLength(const std::vector<S>& spans) {
   return total;
 }
 
-struct Ratio {
-  WideInt p = 1, q = 1;  // frames times p / q
-};
-
 WideInt Gcd(WideInt a, WideInt b) noexcept {
   while (b != 0) {
     const WideInt r = a % b;
@@ -70,8 +66,8 @@ WideInt Gcd(WideInt a, WideInt b) noexcept {
   return a == 0 ? 1 : a;
 }
 
-std::int64_t Scaled(std::int64_t frame, Ratio r) {
-  return static_cast<std::int64_t>(RoundHalfUp(WideInt{frame} * r.p, r.q));
+std::int64_t Scaled(std::int64_t frame, FrameScale r) {
+  return static_cast<std::int64_t>(RoundHalfUp(WideInt{frame} * r.num, r.den));
 }
 
 // The overlap of shifted spans with the reference's, for every offset from
@@ -182,7 +178,7 @@ class Aligner {
     if (reference_.empty() || lines_.empty()) return std::nullopt;
     OverlapCurve curve(max_offset_);
     for (const RateRatio& r : ratios_) {
-      const Ratio ratio = ScaleRatio(r);
+      const FrameScale ratio = ScaleRatio(r);
       std::vector<FrameSpan> mapped = MappedSpans(0, lines_.size(), ratio);
       ratio_totals_.push_back(TotalLength<FrameSpan, std::int64_t>(mapped));
       for (const FrameSpan& s : mapped) curve.Add(s, reference_);
@@ -243,12 +239,9 @@ class Aligner {
   }
 
  private:
-  Ratio ScaleRatio(const RateRatio& r) const {
-    const FrameScale scale = *ScaleOf(r, lines_rate_, options_.rate);
-    return {scale.num, scale.den};
-  }
+  FrameScale ScaleRatio(const RateRatio& r) const { return *ScaleOf(r, lines_rate_, options_.rate); }
 
-  std::vector<FrameSpan> MappedSpans(std::size_t first, std::size_t last, Ratio ratio) const {
+  std::vector<FrameSpan> MappedSpans(std::size_t first, std::size_t last, FrameScale ratio) const {
     std::vector<FrameSpan> spans;
     spans.reserve(last - first);
     for (std::size_t i = first; i < last; ++i)
@@ -281,7 +274,7 @@ class Aligner {
   }
 
   // Where a mapping puts the middle line's start.
-  WideInt MiddleAt(Ratio ratio, std::int64_t offset) const {
+  WideInt MiddleAt(FrameScale ratio, std::int64_t offset) const {
     return offset + Scaled(lines_[lines_.size() / 2].start, ratio);
   }
 
@@ -291,7 +284,7 @@ class Aligner {
     const WideInt middle = MiddleAt(ratio_, offset);
     AlignCandidate best;
     for (std::size_t r = 0; r < ratios_.size(); ++r) {
-      const Ratio scaled = ScaleRatio(ratios_[r]);
+      const FrameScale scaled = ScaleRatio(ratios_[r]);
       const std::vector<std::int64_t>& v = curves_[r];
       for (std::size_t i = 0; i < v.size(); ++i) {
         const std::int64_t d = static_cast<std::int64_t>(i) - max_offset_;
@@ -454,7 +447,7 @@ class Aligner {
   std::vector<std::int64_t> ratio_totals_;
   std::vector<std::vector<std::int64_t>> curves_;
   Rate lines_rate_;
-  Ratio ratio_;
+  FrameScale ratio_;
 };
 
 }  // namespace

@@ -294,7 +294,7 @@ if [ "$delay" -gt 0 ]; then audio_offset=(-itsoffset "$(awk -v d="$delay" 'BEGIN
 if [ "$delay" -lt 0 ]; then video_offset=(-itsoffset "$(awk -v d="$delay" 'BEGIN { printf "%.3f", -d / 1000 }')"); fi
 # encode OUT FORMAT CODEC[:WHAT]...: the film in FORMAT with these tracks.
 encode() {
-  local out=$1 inputs=() maps=() codecs=() n=0 k=0 spec codec what args a
+  local out=$1 inputs=() maps=() codecs=() n=0 k=0 entry codec what args a
   format_of "$2"
   shift 2
   if [ ${#video[@]} -gt 0 ]; then
@@ -302,9 +302,9 @@ encode() {
     maps+=(-map 0:v) codecs+=("${video[@]}" -g 240)
     n=1
   fi
-  for spec in "$@"; do
-    codec=${spec%%:*} what=speech
-    [ "$codec" = "$spec" ] || what=${spec#*:}
+  for entry in "$@"; do
+    codec=${entry%%:*} what=speech
+    [ "$codec" = "$entry" ] || what=${entry#*:}
     inputs+=(${audio_offset[@]+"${audio_offset[@]}"} -i "$work/sound-$what.wav")
     maps+=(-map "$n:a")
     read -r -a args <<<"$(codec_args "$codec")"
@@ -316,16 +316,16 @@ encode() {
   ffmpeg -nostdin -v error -y -threads 1 "${inputs[@]}" "${maps[@]}" "${codecs[@]}" "$out"
 }
 
-for spec in "${tracks[@]}"; do
-  [ "${spec%%:*}" = "$spec" ] && sound speech || sound "${spec#*:}"
+for entry in "${tracks[@]}"; do
+  [ "${entry%%:*}" = "$entry" ] && sound speech || sound "${entry#*:}"
 done
 [ ${#also[@]} -eq 0 ] || sound speech
 # Two encoders at a time: one for each core.
 video_ms=$film_ms
 encode "$out/$name.$format" "$format" "${tracks[@]}" &
-for spec in ${also[@]+"${also[@]}"}; do
+for entry in ${also[@]+"${also[@]}"}; do
   [ "$(jobs -rp | wc -l)" -lt 2 ] || wait -n
-  encode "$out/$name.${spec#*:}.${spec%%:*}" "${spec%%:*}" "${spec#*:}" &
+  encode "$out/$name.${entry#*:}.${entry%%:*}" "${entry%%:*}" "${entry#*:}" &
 done
 while [ "$(jobs -rp | wc -l)" -gt 0 ]; do wait -n; done
 
@@ -371,8 +371,8 @@ in_film() {
 : >"$out/$name.sub"
 : >"$out/$name.sounds"
 first_what=music
-for spec in "${tracks[@]}"; do
-  [ "${spec#*:}" = music ] || first_what=speech
+for entry in "${tracks[@]}"; do
+  [ "${entry#*:}" = music ] || first_what=speech
 done
 for ((k = 0; k < ${#starts[@]}; k++)); do
   read -r start end whole <<<"$(in_film "${starts[$k]}" $((starts[k] + lens[k])))"
