@@ -70,6 +70,8 @@ void RequireRefusalNamesALine(const std::string& reason, std::size_t lines) {
   if (reason == krel::kUtf16ReferenceReason || reason == krel::kNoReferenceRateReason ||
       reason == krel::EmptyReferenceReason())
     return;
+  // The frame-rate line is always the first line, so its refusal needs no number.
+  if (reason.starts_with(krel::kReferenceRateLineRate)) return;
   const std::int64_t line = NamedLine(reason);
   KREL_REQUIRE(line >= 1 && line <= static_cast<std::int64_t>(lines),
                "the refusal names no line of the " + std::to_string(lines) + ": " + reason);
