@@ -194,5 +194,60 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"Loop", {{"new.sub", "links/a"}, {"links/a", "../new.sub"}}, nullptr}),
     [](const testing::TestParamInfo<LinkCase>& row) { return std::string(row.param.name); });
 
+// A list big enough to wait in a scratch file becomes the new file itself
+// when nothing is at the path yet: the same bytes, the mode any new file
+// gets, and no file left over. An existing file is emptied and written in
+// place, keeping its identity, as before.
+struct SpilledCase {
+  const char* name;
+  const char* before;  // "missing", "link" (a dangling link to made.sub) or "existing"
+};
+
+class SpilledSave : public testing::TestWithParam<SpilledCase> {
+ protected:
+  test::TempDir dir_;
+};
+
+TEST_P(SpilledSave, WritesEveryByteOnce) {
+  const std::string before = GetParam().before;
+  fs::create_directory(dir_.path() / "out");
+  const std::string path = dir_.Path("out/new.sub");
+  const std::string made = before == "link" ? dir_.Path("out/made.sub") : path;
+  if (before == "link") fs::create_symlink("made.sub", path);
+  struct stat old {};
+  if (before == "existing") {
+    test::WriteFile(path, std::string(10000, 'o'));
+    ASSERT_EQ(stat(path.c_str(), &old), 0);
+  }
+  const mode_t mask = umask(022);
+  LineList list(dir_.Path("out"));
+  std::string expected;
+  // Past several spills, with a tail that is still in memory at the save.
+  for (std::size_t i = 0; expected.size() < (std::size_t{3} << 20) + 777; ++i) {
+    std::string line = "{" + std::to_string(i) + "}{" + std::to_string(i + 9) + "}" + std::string(i % 61, 'x');
+    list.Append(line);
+    expected += line + "\r\n";
+  }
+  SaveLineList(list, path);
+  umask(mask);
+
+  EXPECT_TRUE(test::ReadFile(made) == expected);
+  struct stat st {};
+  ASSERT_EQ(stat(made.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_nlink, 1u);
+  if (before == "existing") {
+    EXPECT_EQ(st.st_ino, old.st_ino);
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_.path() / "out")) ++entries;
+  EXPECT_EQ(entries, before == "link" ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SpilledSave,
+                         testing::Values(SpilledCase{"Missing", "missing"}, SpilledCase{"DanglingLink", "link"},
+                                         SpilledCase{"Existing", "existing"}),
+                         [](const testing::TestParamInfo<SpilledCase>& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace krel

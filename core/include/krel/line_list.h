@@ -17,7 +17,8 @@ namespace krel {
 // A list made for a folder keeps only its newest text in a small buffer and
 // moves the rest, a buffer at a time, into a scratch file in that folder, so
 // that a list of any size costs page cache rather than fresh memory; saving
-// it copies inside the system. Where no scratch file can be made, and for a
+// it to a file that does not exist yet makes the scratch file that file,
+// and to any other copies inside the system. Where no scratch file can be made, and for a
 // list made without a folder, the whole text stays in a buffer that grows
 // without copying as lines come.
 class LineList {
@@ -54,6 +55,7 @@ class LineList {
 
  private:
   friend bool WriteLineList(const LineList& list, sys::Handle file, std::string_view head);
+  friend void SaveLineList(const LineList& list, const std::string& path, std::string_view head);
   void Room(std::size_t bytes);
   void Grow(std::size_t bytes);
   void Spill();

@@ -35,6 +35,14 @@ void CloseReader(Handle file);
 // disk. Never empties a file that a reader of this process holds open.
 Handle CreateForSaving(const std::string& path);
 
+// Creates the file at path as CreateForSaving does; but where nothing is at
+// path yet and the scratch file, holding exactly size bytes, lies on path's
+// file system, the scratch file itself becomes the new file, so that its
+// text is never copied: placed tells which. Either way the handle is open
+// for saving, placed at the end of that text, and the scratch file must not
+// be appended to any more.
+Handle CreateForSavingFrom(Handle scratch, std::uint64_t size, const std::string& path, bool& placed);
+
 // Writes up to size bytes and gives how many the system stored; 0 when it
 // stores nothing more or reports an error.
 std::size_t Write(Handle file, const char* data, std::size_t size) noexcept;

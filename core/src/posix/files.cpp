@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <string>
 #include <utility>
 
@@ -18,6 +17,7 @@
 #include "krel/system_codes.h"
 #include "posix/error_codes.h"
 #include "posix/open_readers.h"
+#include "posix/system_calls.h"
 
 namespace krel::sys {
 namespace {
@@ -47,10 +47,7 @@ bool LockWholeFile(int fd, short type, int& error) {
 }
 
 int OpenRetrying(const char* path, int flags, mode_t mode = 0) {
-  int fd;
-  do fd = open(path, flags | O_CLOEXEC | O_NOCTTY, mode);
-  while (fd < 0 && errno == EINTR);
-  return fd;
+  return RetryOnInterrupt([&] { return open(path, flags | O_CLOEXEC | O_NOCTTY, mode); });
 }
 
 bool ReadLink(const std::string& link, std::string& target) {
@@ -92,13 +89,13 @@ bool Saveable(const struct stat& st) { return S_ISREG(st.st_mode) || S_ISCHR(st.
 // Makes fd, an existing file open for saving, ready to be written from its
 // start: a file that no reader of this process holds, locked, then emptied.
 // Closes fd on a refusal.
-bool TakeExisting(int fd) {
+int TakeExisting(Descriptor fd) {
   struct stat st {};
   int error = 0;
-  bool ok = fstat(fd, &st) == 0 && Saveable(st) && !IsHeldByReader(st) && LockWholeFile(fd, F_WRLCK, error) &&
-            (!S_ISREG(st.st_mode) || st.st_size == 0 || ftruncate(fd, 0) == 0);
-  if (!ok) close(fd);
-  return ok;
+  bool ok = fstat(fd.get(), &st) == 0 && Saveable(st) && !IsHeldByReader(st) &&
+            LockWholeFile(fd.get(), F_WRLCK, error) &&
+            (!S_ISREG(st.st_mode) || st.st_size == 0 || ftruncate(fd.get(), 0) == 0);
+  return ok ? fd.release() : -1;
 }
 
 // Opens the existing file at place for saving, without emptying it. What is
@@ -122,6 +119,38 @@ bool LinkIntoPlace(int fd, const std::string& place) {
   return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, place.c_str(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+// Locks the unnamed file fd that a save is about to link into place, before
+// anybody else can reach it; false on a refusal.
+bool LockedForPlacing(int fd, const std::string& path) {
+  int error = 0;
+  if (!LockWholeFile(fd, F_WRLCK, error)) return false;
+  if (FaultInjector* faults = CurrentFaultInjector()) faults->OnCreatedUnplaced(path);
+  return true;
+}
+
+// The text a save may place instead of copying it: a scratch file that holds
+// exactly size bytes.
+struct Placeable {
+  Handle scratch = kNoScratch;
+  std::uint64_t size = 0;
+};
+
+// The scratch file itself as the new file at place, so that its text is
+// never copied. -1 when it is no unnamed file on place's file system (a
+// memory file, another folder's), or holds other than the size bytes; exists
+// tells that another process made place first.
+int PlaceScratch(Placeable text, const std::string& place, const std::string& path, bool& exists) {
+  struct stat st {};
+  if (text.scratch == kNoScratch || fstat(Fd(text.scratch), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_nlink != 0 || static_cast<std::uint64_t>(st.st_size) != text.size)
+    return -1;
+  Descriptor fd(fcntl(Fd(text.scratch), F_DUPFD_CLOEXEC, 0));
+  if (!fd.valid() || !LockedForPlacing(fd.get(), path)) return -1;
+  if (LinkIntoPlace(fd.get(), place)) return fd.release();
+  exists = errno == EEXIST;
+  return -1;
+}
+
 // A new file at place, opened, locked and empty. exists tells that another
 // process made place first, which the caller then opens as an existing file.
 //
@@ -134,33 +163,56 @@ int CreateNew(const std::string& place, const std::string& path, bool& exists) {
   FaultInjector* faults = CurrentFaultInjector();
   exists = false;
   const std::string folder = FolderOf(place);
-  int fd = -1;
+  Descriptor fd;
   if (int injected = faults ? faults->OnOpenUnnamed(folder) : 0)
     errno = injected;
   else
-    fd = OpenRetrying(folder.c_str(), O_TMPFILE | O_RDWR, 0666);
-  if (fd >= 0) {
-    int error = 0;
-    if (!LockWholeFile(fd, F_WRLCK, error)) {  // nobody else can reach it yet
-      close(fd);
-      return -1;
-    }
-    if (faults) faults->OnCreatedUnplaced(path);
-    if (LinkIntoPlace(fd, place)) return fd;
+    fd = Descriptor(OpenRetrying(folder.c_str(), O_TMPFILE | O_RDWR, 0666));
+  if (fd.valid()) {
+    if (!LockedForPlacing(fd.get(), path)) return -1;
+    if (LinkIntoPlace(fd.get(), place)) return fd.release();
     exists = errno == EEXIST;
-    close(fd);
     if (exists) return -1;
     // Not linkable here (no /proc): make it by name instead.
   } else if (errno != EOPNOTSUPP && errno != EISDIR) {  // EISDIR: a kernel without O_TMPFILE
     return -1;
   }
-  fd = OpenRetrying(place.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-  if (fd < 0) {
+  fd = Descriptor(OpenRetrying(place.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666));
+  if (!fd.valid()) {
     exists = errno == EEXIST;
     return -1;
   }
   if (faults) faults->OnCreatedUnplaced(path);
-  return TakeExisting(fd) ? fd : -1;
+  return TakeExisting(std::move(fd));
+}
+
+// An existing file is opened without emptying, checked and locked, and only
+// then emptied: a refusal changes nothing. A missing one is made, or is the
+// placeable text's scratch file when that can be placed.
+Handle Create(const std::string& path, Placeable text, bool& placed) {
+  if (FaultInjector* faults = CurrentFaultInjector())
+    if (!faults->OnCreateForSaving(path)) throw EFCreateError(path);
+  placed = false;
+  std::string place = path;
+  for (int round = 0; round < kMaxCreateRounds; ++round) {
+    int fd = OpenExisting(place);
+    if (fd >= 0) {
+      fd = TakeExisting(Descriptor(fd));
+      if (fd >= 0) return fd;
+      break;
+    }
+    if (errno != ENOENT || !NewFilePlace(place)) break;
+    bool exists = false;
+    fd = PlaceScratch(text, place, path, exists);
+    if (fd >= 0) {
+      placed = true;
+      return fd;
+    }
+    if (!exists) fd = CreateNew(place, path, exists);
+    if (fd >= 0) return fd;
+    if (!exists) break;
+  }
+  throw EFCreateError(path);
 }
 
 }  // namespace
@@ -168,29 +220,16 @@ int CreateNew(const std::string& place, const std::string& path, bool& exists) {
 Handle OpenForReading(const std::string& path) {
   if (FaultInjector* faults = CurrentFaultInjector())
     if (int code = faults->OnOpenForReading(path)) throw EInOutError(code);
-  int fd = OpenRetrying(path.c_str(), O_RDONLY);
-  if (fd < 0) throw EInOutError(SystemErrorCode(errno, &path));
+  Descriptor fd(OpenRetrying(path.c_str(), O_RDONLY));
+  if (!fd.valid()) throw EInOutError(SystemErrorCode(errno, &path));
   struct stat st {};
-  int code = 0;
   int error = 0;
-  if (fstat(fd, &st) != 0) {
-    code = SystemErrorCode(errno);
-  } else if (S_ISDIR(st.st_mode)) {
-    code = SystemErrorCode(EISDIR);  // Linux opens a folder read-only without complaint
-  } else if (!LockWholeFile(fd, F_RDLCK, error)) {
-    code = error == EACCES || error == EAGAIN ? code::kSharingViolation : SystemErrorCode(error);
-  }
-  if (code != 0) {
-    close(fd);
-    throw EInOutError(code);
-  }
-  try {
-    RememberReader(fd, st);
-  } catch (...) {
-    close(fd);
-    throw;
-  }
-  return fd;
+  if (fstat(fd.get(), &st) != 0) throw EInOutError(SystemErrorCode(errno));
+  if (S_ISDIR(st.st_mode)) throw EInOutError(SystemErrorCode(EISDIR));  // Linux opens a folder read-only
+  if (!LockWholeFile(fd.get(), F_RDLCK, error))
+    throw EInOutError(error == EACCES || error == EAGAIN ? code::kSharingViolation : SystemErrorCode(error));
+  RememberReader(fd.get(), st);
+  return fd.release();
 }
 
 std::uint64_t FileSize(Handle file) noexcept {
@@ -207,10 +246,8 @@ bool IsRegularFile(Handle file) noexcept {
 std::size_t Read(Handle file, char* buffer, std::size_t size) {
   if (FaultInjector* faults = CurrentFaultInjector())
     if (int code = faults->OnRead(file, size)) throw EInOutError(code);
-  if (size > SSIZE_MAX) size = SSIZE_MAX;
-  ssize_t got;
-  do got = read(Fd(file), buffer, size);
-  while (got < 0 && errno == EINTR);
+  if (size > kMaxChunk) size = kMaxChunk;
+  const ssize_t got = RetryOnInterrupt([&] { return read(Fd(file), buffer, size); });
   if (got < 0) throw EInOutError(SystemErrorCode(errno));
   return static_cast<std::size_t>(got);
 }
@@ -227,34 +264,19 @@ void CloseReader(Handle file) {
 }
 
 Handle CreateForSaving(const std::string& path) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (!faults->OnCreateForSaving(path)) throw EFCreateError(path);
-  // An existing file is opened without emptying, checked and locked, and only
-  // then emptied: a refusal changes nothing.
-  std::string place = path;
-  for (int round = 0; round < kMaxCreateRounds; ++round) {
-    int fd = OpenExisting(place);
-    if (fd >= 0) {
-      if (TakeExisting(fd)) return fd;
-      break;
-    }
-    if (errno != ENOENT || !NewFilePlace(place)) break;
-    bool exists = false;
-    fd = CreateNew(place, path, exists);
-    if (fd >= 0) return fd;
-    if (!exists) break;
-  }
-  throw EFCreateError(path);
+  bool placed = false;
+  return Create(path, {}, placed);
+}
+
+Handle CreateForSavingFrom(Handle scratch, std::uint64_t size, const std::string& path, bool& placed) {
+  return Create(path, {scratch, size}, placed);
 }
 
 std::size_t Write(Handle file, const char* data, std::size_t size) noexcept {
   if (FaultInjector* faults = CurrentFaultInjector()) size = faults->OnWrite(file, size);
   if (size == 0) return 0;
-  // Linux stores at most about 2 GiB a call; the caller goes on with the rest.
-  constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
-  ssize_t put;
-  do put = write(Fd(file), data, size < kMaxChunk ? size : kMaxChunk);
-  while (put < 0 && errno == EINTR);
+  // The caller goes on with the rest of a bigger size.
+  const ssize_t put = RetryOnInterrupt([&] { return write(Fd(file), data, size < kMaxChunk ? size : kMaxChunk); });
   return put > 0 ? static_cast<std::size_t>(put) : 0;
 }
 
@@ -266,16 +288,11 @@ void CloseSaved(Handle file) noexcept {
 Handle StandardInput() {
   // Above the three standard numbers, so that a standard output closed
   // before the start stays closed rather than becoming this copy.
-  int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  if (fd < 0) throw EInOutError(SystemErrorCode(errno));
+  Descriptor fd(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+  if (!fd.valid()) throw EInOutError(SystemErrorCode(errno));
   struct stat st {};
-  try {
-    if (fstat(fd, &st) == 0) RememberReader(fd, st);
-  } catch (...) {
-    close(fd);
-    throw;
-  }
-  return fd;
+  if (fstat(fd.get(), &st) == 0) RememberReader(fd.get(), st);
+  return fd.release();
 }
 
 Handle StandardOutput() {

@@ -13,14 +13,12 @@
 #include <string>
 
 #include "krel/platform.h"
+#include "posix/system_calls.h"
 
 namespace krel::sys {
 namespace {
 
 int Fd(Handle file) { return static_cast<int>(file); }
-
-// Linux stores at most about 2 GiB a call; larger sizes go in pieces.
-constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
 // The errors with which a file pair refuses a way of copying, as opposed to
 // a copy that failed (a full disk).
@@ -37,20 +35,15 @@ ssize_t CopyPiece(Way way, int from, off_t& offset, int to, std::size_t size, ch
   ssize_t n = 0;
   switch (way) {
     case Way::CopyFileRange:
-      do n = copy_file_range(from, &offset, to, nullptr, size, 0);
-      while (n < 0 && errno == EINTR);
+      n = RetryOnInterrupt([&] { return copy_file_range(from, &offset, to, nullptr, size, 0); });
       break;
     case Way::Sendfile:
-      do n = sendfile(to, from, &offset, size);
-      while (n < 0 && errno == EINTR);
+      n = RetryOnInterrupt([&] { return sendfile(to, from, &offset, size); });
       break;
     case Way::ReadWrite: {
-      do n = pread(from, buffer, size, offset);
-      while (n < 0 && errno == EINTR);
+      n = RetryOnInterrupt([&] { return pread(from, buffer, size, offset); });
       if (n <= 0) return 0;
-      ssize_t put;
-      do put = write(to, buffer, static_cast<std::size_t>(n));
-      while (put < 0 && errno == EINTR);
+      const ssize_t put = RetryOnInterrupt([&] { return write(to, buffer, static_cast<std::size_t>(n)); });
       if (put > 0) offset += put;
       return put > 0 ? put : 0;
     }
@@ -66,9 +59,8 @@ Handle CreateScratch(std::string_view folder) noexcept {
     if (!faults->OnCreateScratch()) return kNoScratch;
   try {
     std::string name = folder.empty() ? std::string(".") : std::string(folder);
-    int fd;
-    do fd = open(name.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    while (fd < 0 && errno == EINTR);
+    // The mode a new file gets, as a save may make this file itself the new file.
+    int fd = RetryOnInterrupt([&] { return open(name.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666); });
     // A folder where no file may be made, or a file system without unnamed
     // files: the text waits in memory pages of the page cache instead.
     if (fd < 0) fd = memfd_create("krel-scratch", MFD_CLOEXEC);
@@ -84,9 +76,7 @@ bool AppendScratch(Handle scratch, const char* data, std::size_t size) noexcept 
     if (allowed < size) return false;
   }
   while (size != 0) {
-    ssize_t put;
-    do put = write(Fd(scratch), data, size < kMaxChunk ? size : kMaxChunk);
-    while (put < 0 && errno == EINTR);
+    const ssize_t put = RetryOnInterrupt([&] { return write(Fd(scratch), data, size < kMaxChunk ? size : kMaxChunk); });
     if (put <= 0) return false;
     data += put;
     size -= static_cast<std::size_t>(put);
@@ -97,10 +87,9 @@ bool AppendScratch(Handle scratch, const char* data, std::size_t size) noexcept 
 std::size_t ReadScratch(Handle scratch, std::uint64_t offset, char* buffer, std::size_t size) noexcept {
   std::size_t got = 0;
   while (got < size) {
-    ssize_t n;
-    std::size_t piece = size - got < kMaxChunk ? size - got : kMaxChunk;
-    do n = pread(Fd(scratch), buffer + got, piece, static_cast<off_t>(offset + got));
-    while (n < 0 && errno == EINTR);
+    const std::size_t piece = size - got < kMaxChunk ? size - got : kMaxChunk;
+    const ssize_t n =
+        RetryOnInterrupt([&] { return pread(Fd(scratch), buffer + got, piece, static_cast<off_t>(offset + got)); });
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }

@@ -71,6 +71,12 @@ Handle CreateForSaving(const std::string& path) {
   return Ours(file);
 }
 
+// Saves always copy here.
+Handle CreateForSavingFrom(Handle /*scratch*/, std::uint64_t /*size*/, const std::string& path, bool& placed) {
+  placed = false;
+  return CreateForSaving(path);
+}
+
 std::size_t Write(Handle file, const char* data, std::size_t size) noexcept {
   if (FaultInjector* faults = CurrentFaultInjector()) size = faults->OnWrite(file, size);
   if (size == 0) return 0;
