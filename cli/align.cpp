@@ -10,6 +10,7 @@
 #include "krel/messages.h"
 #include "krel/selection.h"
 #include "krel/subtitle_cues.h"
+#include "media_helper.h"
 #include "timing.h"
 
 #ifdef KREL_HAVE_MEDIA
@@ -297,7 +298,13 @@ int RunAlign(const CommandLine& line) {
     if (subtitles.refusal) {
       std::string reason = *subtitles.refusal;
 #ifndef KREL_HAVE_MEDIA
-      if (reason.rfind(kNotSubtitleStart, 0) == 0) reason += kNoMediaNote;
+      if (reason.rfind(kNotSubtitleStart, 0) == 0) {
+        if (reference_path != kStandardStream) {
+          cues.Close();
+          HandOverToMediaBuild();
+        }
+        reason += kNoMediaNote;
+      }
 #endif
       return Present(Outcome::RefusedBecause(reason), to);
     }

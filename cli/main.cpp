@@ -19,6 +19,7 @@
 #include "krel/frame_shift.h"
 #include "krel/integrity.h"
 #include "krel/messages.h"
+#include "media_helper.h"
 #include "timing.h"
 
 #ifdef _WIN32
@@ -144,6 +145,7 @@ int main(int argc, char** argv) {
   // A file-size limit then shows as a short write, "Stream write error".
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+  krel::cli::RememberCommandLine(argv);
   try {
     return krel::cli::Run(argc, argv);
   } catch (const krel::EFailure& failure) {

@@ -13,7 +13,7 @@ namespace {
 
 // The buffer of a list that spills: big enough that one write moves many
 // lines, small enough to stay in the processor's caches while it is reused.
-constexpr std::size_t kSpillBuffer = std::size_t{1} << 20;
+constexpr std::size_t kSpillBuffer = std::size_t{128} << 10;
 
 // One write may store only part of a big text; go on while the system makes progress.
 bool WriteAll(sys::Handle file, std::string_view text) {

@@ -25,6 +25,7 @@ DESTDIR="$(realpath -m "$stage")" cmake --install "$build" >/dev/null
 expected=(
   usr/bin/krel
   usr/bin/krel-cli
+  usr/libexec/krel/krel-cli-media
   usr/share/applications/krel.desktop
   "usr/share/metainfo/$id.metainfo.xml"
   usr/share/icons/hicolor/scalable/apps/krel.svg
@@ -96,9 +97,11 @@ for lib in $(objdump -p "$stage/usr/bin/krel" | awk '$1 == "NEEDED" && $2 ~ /^li
   needed+=("libqt6${module,,}6")
 done
 [[ " ${needed[*]} " == *" libqt6widgets6 "* ]] || fail "krel does not link Qt 6 Widgets"
-# The media libraries that krel-cli loads once it reads films (FFmpeg's and
-# WebRTC's, libavformat.so.59 from libavformat59 and so on).
-for lib in $(objdump -p "$stage/usr/bin/krel-cli" |
+# The media libraries that align's films are read with (FFmpeg's and WebRTC's,
+# libavformat.so.59 from libavformat59 and so on), by krel-cli-media alone.
+objdump -p "$stage/usr/bin/krel-cli" | awk '$1 == "NEEDED"' | grep -qE 'lib(av|swresample|webrtc)' &&
+  fail "krel-cli loads a media library at its start"
+for lib in $(objdump -p "$stage/usr/libexec/krel/krel-cli-media" |
              awk '$1 == "NEEDED" && $2 ~ /^lib(av|swresample|webrtc)/ { print $2 }'); do
   name=${lib%%.so.*}
   needed+=("${name//_/-}${lib##*.so.}")
@@ -114,6 +117,8 @@ rm -rf "$build/unpacked"
 dpkg-deb -x "$deb" "$build/unpacked"
 [ "$("$build/unpacked/usr/bin/krel-cli" --version)" = "krel-cli $version" ] ||
   fail "krel-cli from the package does not run"
+[ "$("$build/unpacked/usr/libexec/krel/krel-cli-media" --version)" = "krel-cli $version" ] ||
+  fail "krel-cli-media from the package does not run"
 ! ldd "$build/unpacked/usr/bin/krel" | grep -q 'not found' || fail "krel from the package misses a library"
 apt-get install --simulate -q "$(realpath "$deb")" >"$build/apt-simulation" 2>&1 ||
   { cat "$build/apt-simulation" >&2; fail "apt-get cannot resolve the package's dependencies"; }

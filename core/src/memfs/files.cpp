@@ -1,11 +1,12 @@
 // The file calls of the platform layer on the in-memory table: the same
 // sharing as on disk (readers share with readers, a save with nobody), the
-// same codes for what fails, and the fault injector asked at the same points.
+// same codes for what fails.
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "krel/failures.h"
+#include "backend.h"
 #include "krel/platform.h"
 #include "krel/system_codes.h"
 #include "memfs/table.h"
@@ -18,9 +19,7 @@ using memfs::detail::TheTable;
 
 }  // namespace
 
-Handle OpenForReading(const std::string& path) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (int code = faults->OnOpenForReading(path)) throw EInOutError(code);
+Handle backend::OpenForReading(const std::string& path) {
   memfs::detail::Found found = TheTable().Find(path);
   if (!found.entry) throw EInOutError(found.code);
   if (found.entry->folder) throw EInOutError(SystemErrorCode(EISDIR));
@@ -38,9 +37,7 @@ bool IsRegularFile(Handle file) noexcept {
   return open && !open->entry->stream;
 }
 
-std::size_t Read(Handle file, char* buffer, std::size_t size) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (int code = faults->OnRead(file, size)) throw EInOutError(code);
+std::size_t backend::Read(Handle file, char* buffer, std::size_t size) {
   memfs::detail::OpenFile* open = TheTable().Get(file);
   if (!open) throw EInOutError(SystemErrorCode(EBADF));
   const std::string& bytes = open->entry->bytes;
@@ -51,19 +48,13 @@ std::size_t Read(Handle file, char* buffer, std::size_t size) {
   return got;
 }
 
-void CloseReader(Handle file) {
-  int code = 0;
-  if (FaultInjector* faults = CurrentFaultInjector()) code = faults->OnCloseReader(file);
-  {
-      if (!TheTable().Get(file)) code = SystemErrorCode(EBADF);
-    TheTable().Release(file);
-  }
-  if (code != 0) throw EInOutError(code);
+void backend::CloseReader(Handle file) {
+  const bool open = TheTable().Get(file) != nullptr;
+  TheTable().Release(file);
+  if (!open) throw EInOutError(SystemErrorCode(EBADF));
 }
 
-Handle CreateForSaving(const std::string& path) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (!faults->OnCreateForSaving(path)) throw EFCreateError(path);
+Handle backend::CreateForSaving(const std::string& path) {
   memfs::detail::Found found = TheTable().Find(path);
   // Made and locked in one step: a refused create leaves nothing behind.
   if (!found.entry) {
@@ -77,14 +68,13 @@ Handle CreateForSaving(const std::string& path) {
 }
 
 // Saves always copy here.
-Handle CreateForSavingFrom(Handle /*scratch*/, std::uint64_t /*size*/, const std::string& path, bool& placed) {
+Handle backend::CreateForSavingFrom(Handle /*scratch*/, std::uint64_t /*size*/, const std::string& path,
+                                    bool& placed) {
   placed = false;
-  return CreateForSaving(path);
+  return backend::CreateForSaving(path);
 }
 
-std::size_t Write(Handle file, const char* data, std::size_t size) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector()) size = faults->OnWrite(file, size);
-  if (size == 0) return 0;
+std::size_t backend::Write(Handle file, const char* data, std::size_t size) noexcept {
   memfs::detail::OpenFile* open = TheTable().Get(file);
   if (!open || !open->saving) return 0;
   try {
@@ -95,8 +85,7 @@ std::size_t Write(Handle file, const char* data, std::size_t size) noexcept {
   return size;
 }
 
-void CloseSaved(Handle file) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector()) faults->OnCloseSaved(file);
+void backend::CloseSaved(Handle file) noexcept {
   TheTable().Release(file);
 }
 

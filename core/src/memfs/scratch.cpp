@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "backend.h"
 #include "krel/platform.h"
 #include "memfs/table.h"
 
@@ -19,9 +20,7 @@ constexpr std::size_t kPiece = std::size_t{8} << 20;
 
 }  // namespace
 
-Handle CreateScratch(std::string_view) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (!faults->OnCreateScratch()) return kNoScratch;
+Handle backend::CreateScratch(std::string_view) noexcept {
   try {
     return TheTable().Open(std::make_shared<memfs::detail::Entry>(), true);
   } catch (const std::bad_alloc&) {
@@ -29,9 +28,7 @@ Handle CreateScratch(std::string_view) noexcept {
   }
 }
 
-bool AppendScratch(Handle scratch, const char* data, std::size_t size) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (faults->OnAppendScratch(scratch, size) < size) return false;
+bool backend::AppendScratch(Handle scratch, const char* data, std::size_t size) noexcept {
   memfs::detail::OpenFile* open = TheTable().Get(scratch);
   if (!open) return false;
   try {

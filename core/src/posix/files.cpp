@@ -15,6 +15,7 @@
 #include "krel/failures.h"
 #include "krel/platform.h"
 #include "krel/system_codes.h"
+#include "backend.h"
 #include "posix/error_codes.h"
 #include "posix/open_readers.h"
 #include "posix/system_calls.h"
@@ -190,8 +191,6 @@ int CreateNew(const std::string& place, const std::string& path, bool& exists) {
 // then emptied: a refusal changes nothing. A missing one is made, or is the
 // placeable text's scratch file when that can be placed.
 Handle Create(const std::string& path, Placeable text, bool& placed) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (!faults->OnCreateForSaving(path)) throw EFCreateError(path);
   placed = false;
   std::string place = path;
   for (int round = 0; round < kMaxCreateRounds; ++round) {
@@ -217,9 +216,7 @@ Handle Create(const std::string& path, Placeable text, bool& placed) {
 
 }  // namespace
 
-Handle OpenForReading(const std::string& path) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (int code = faults->OnOpenForReading(path)) throw EInOutError(code);
+Handle backend::OpenForReading(const std::string& path) {
   Descriptor fd(OpenRetrying(path.c_str(), O_RDONLY));
   if (!fd.valid()) throw EInOutError(SystemErrorCode(errno, &path));
   struct stat st {};
@@ -243,45 +240,36 @@ bool IsRegularFile(Handle file) noexcept {
   return fstat(Fd(file), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::size_t Read(Handle file, char* buffer, std::size_t size) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (int code = faults->OnRead(file, size)) throw EInOutError(code);
+std::size_t backend::Read(Handle file, char* buffer, std::size_t size) {
   if (size > kMaxChunk) size = kMaxChunk;
   const ssize_t got = RetryOnInterrupt([&] { return read(Fd(file), buffer, size); });
   if (got < 0) throw EInOutError(SystemErrorCode(errno));
   return static_cast<std::size_t>(got);
 }
 
-void CloseReader(Handle file) {
-  int injected = 0;
-  if (FaultInjector* faults = CurrentFaultInjector()) injected = faults->OnCloseReader(file);
+void backend::CloseReader(Handle file) {
   ForgetReader(Fd(file));
   // Not retried after EINTR: the descriptor is gone then, and a retry could
   // close a descriptor that another open has just been given.
-  int code = close(Fd(file)) == 0 || errno == EINTR ? 0 : SystemErrorCode(errno);
-  if (injected != 0) code = injected;
-  if (code != 0) throw EInOutError(code);
+  if (close(Fd(file)) != 0 && errno != EINTR) throw EInOutError(SystemErrorCode(errno));
 }
 
-Handle CreateForSaving(const std::string& path) {
+Handle backend::CreateForSaving(const std::string& path) {
   bool placed = false;
   return Create(path, {}, placed);
 }
 
-Handle CreateForSavingFrom(Handle scratch, std::uint64_t size, const std::string& path, bool& placed) {
+Handle backend::CreateForSavingFrom(Handle scratch, std::uint64_t size, const std::string& path, bool& placed) {
   return Create(path, {scratch, size}, placed);
 }
 
-std::size_t Write(Handle file, const char* data, std::size_t size) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector()) size = faults->OnWrite(file, size);
-  if (size == 0) return 0;
+std::size_t backend::Write(Handle file, const char* data, std::size_t size) noexcept {
   // The caller goes on with the rest of a bigger size.
   const ssize_t put = RetryOnInterrupt([&] { return write(Fd(file), data, size < kMaxChunk ? size : kMaxChunk); });
   return put > 0 ? static_cast<std::size_t>(put) : 0;
 }
 
-void CloseSaved(Handle file) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector()) faults->OnCloseSaved(file);
+void backend::CloseSaved(Handle file) noexcept {
   close(Fd(file));
 }
 

@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 
+#include "backend.h"
 #include "krel/platform.h"
 #include "posix/system_calls.h"
 
@@ -54,9 +55,7 @@ ssize_t CopyPiece(Way way, int from, off_t& offset, int to, std::size_t size, ch
 
 }  // namespace
 
-Handle CreateScratch(std::string_view folder) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (!faults->OnCreateScratch()) return kNoScratch;
+Handle backend::CreateScratch(std::string_view folder) noexcept {
   try {
     std::string name = folder.empty() ? std::string(".") : std::string(folder);
     // The mode a new file gets, as a save may make this file itself the new file.
@@ -70,11 +69,7 @@ Handle CreateScratch(std::string_view folder) noexcept {
   }
 }
 
-bool AppendScratch(Handle scratch, const char* data, std::size_t size) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector()) {
-    std::size_t allowed = faults->OnAppendScratch(scratch, size);
-    if (allowed < size) return false;
-  }
+bool backend::AppendScratch(Handle scratch, const char* data, std::size_t size) noexcept {
   while (size != 0) {
     const ssize_t put = RetryOnInterrupt([&] { return write(Fd(scratch), data, size < kMaxChunk ? size : kMaxChunk); });
     if (put <= 0) return false;

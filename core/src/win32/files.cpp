@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "krel/failures.h"
+#include "backend.h"
 #include "krel/platform.h"
 
 namespace krel::sys {
@@ -20,9 +21,7 @@ DWORD Chunk(std::size_t size) { return static_cast<DWORD>(size < kMaxChunk ? siz
 
 }  // namespace
 
-Handle OpenForReading(const std::string& path) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (int code = faults->OnOpenForReading(path)) throw EInOutError(code);
+Handle backend::OpenForReading(const std::string& path) {
   // Others may read while we read, but nobody may write, replace or delete the file.
   HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -38,9 +37,7 @@ std::uint64_t FileSize(Handle file) noexcept {
 
 bool IsRegularFile(Handle file) noexcept { return GetFileType(Win(file)) == FILE_TYPE_DISK; }
 
-std::size_t Read(Handle file, char* buffer, std::size_t size) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (int code = faults->OnRead(file, size)) throw EInOutError(code);
+std::size_t backend::Read(Handle file, char* buffer, std::size_t size) {
   DWORD got = 0;
   if (!ReadFile(Win(file), buffer, Chunk(size), &got, nullptr)) {
     int code = LastErrorCode();
@@ -51,17 +48,11 @@ std::size_t Read(Handle file, char* buffer, std::size_t size) {
   return got;
 }
 
-void CloseReader(Handle file) {
-  int injected = 0;
-  if (FaultInjector* faults = CurrentFaultInjector()) injected = faults->OnCloseReader(file);
-  int code = CloseHandle(Win(file)) ? 0 : LastErrorCode();
-  if (injected != 0) code = injected;
-  if (code != 0) throw EInOutError(code);
+void backend::CloseReader(Handle file) {
+  if (!CloseHandle(Win(file))) throw EInOutError(LastErrorCode());
 }
 
-Handle CreateForSaving(const std::string& path) {
-  if (FaultInjector* faults = CurrentFaultInjector())
-    if (!faults->OnCreateForSaving(path)) throw EFCreateError(path);
+Handle backend::CreateForSaving(const std::string& path) {
   // Shared with nobody. CREATE_ALWAYS empties an existing file only once the
   // open is granted, so a refusal (a reader holds it, read-only, a folder)
   // leaves the disk as it was.
@@ -72,21 +63,19 @@ Handle CreateForSaving(const std::string& path) {
 }
 
 // Saves always copy here.
-Handle CreateForSavingFrom(Handle /*scratch*/, std::uint64_t /*size*/, const std::string& path, bool& placed) {
+Handle backend::CreateForSavingFrom(Handle /*scratch*/, std::uint64_t /*size*/, const std::string& path,
+                                    bool& placed) {
   placed = false;
-  return CreateForSaving(path);
+  return backend::CreateForSaving(path);
 }
 
-std::size_t Write(Handle file, const char* data, std::size_t size) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector()) size = faults->OnWrite(file, size);
-  if (size == 0) return 0;
+std::size_t backend::Write(Handle file, const char* data, std::size_t size) noexcept {
   DWORD put = 0;
   if (!WriteFile(Win(file), data, Chunk(size), &put, nullptr)) return 0;
   return put;
 }
 
-void CloseSaved(Handle file) noexcept {
-  if (FaultInjector* faults = CurrentFaultInjector()) faults->OnCloseSaved(file);
+void backend::CloseSaved(Handle file) noexcept {
   CloseHandle(Win(file));
 }
 
