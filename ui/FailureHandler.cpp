@@ -7,6 +7,7 @@
 
 #include "Presentation.h"
 #include "krel/failures.h"
+#include "krel/messages.h"
 
 namespace krel::ui {
 namespace {

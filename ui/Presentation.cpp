@@ -7,6 +7,7 @@
 #include "ErrorBox.h"
 #include "MessageBox.h"
 #include "krel/failures.h"
+#include "krel/messages.h"
 
 namespace krel::ui {
 namespace {

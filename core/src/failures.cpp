@@ -1,5 +1,6 @@
 // The failures, each carrying its text.
 #include "krel/failures.h"
+#include "krel/messages.h"
 
 namespace krel {
 

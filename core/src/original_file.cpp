@@ -4,7 +4,7 @@
 #include "krel/failures.h"
 #include "krel/messages.h"
 #include "krel/platform.h"
-#include "krel/retime.h"
+#include "krel/line_reader.h"
 
 namespace krel::detail {
 

@@ -5,6 +5,7 @@
 
 #include "bytes.h"
 #include "krel/failures.h"
+#include "krel/messages.h"
 
 namespace krel {
 namespace {

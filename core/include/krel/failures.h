@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "krel/messages.h"
 
 namespace krel {
 

@@ -12,6 +12,10 @@
 
 namespace krel {
 
+// As the original path: standard input; as the new path: standard output,
+// with the report in the current folder.
+inline constexpr std::string_view kStandardStream = "-";
+
 // Cuts a file into lines: LF or CR LF ends a line, every other CR is dropped,
 // and a Ctrl-Z at the start of a line or at a file offset that is a multiple
 // of 128 ends the input. Lines may be of any length and hold any other byte.

@@ -11,14 +11,11 @@
 #include <string_view>
 
 #include "krel/frame_rate.h"
+#include "krel/line_reader.h"
 #include "krel/outcome.h"
 #include "krel/selection.h"
 
 namespace krel {
-
-// As the original path: standard input; as the new path: standard output,
-// with the report in the current folder.
-inline constexpr std::string_view kStandardStream = "-";
 
 struct RetimeOptions {
   Selection selection;

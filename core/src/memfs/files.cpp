@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "krel/failures.h"
+#include "krel/messages.h"
 #include "backend.h"
 #include "krel/platform.h"
 #include "krel/system_codes.h"

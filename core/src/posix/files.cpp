@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "krel/failures.h"
+#include "krel/messages.h"
 #include "krel/platform.h"
 #include "krel/system_codes.h"
 #include "backend.h"

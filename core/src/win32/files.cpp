@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "krel/failures.h"
+#include "krel/messages.h"
 #include "backend.h"
 #include "krel/platform.h"
 
