@@ -5,8 +5,10 @@
 #include "krel/align.h"
 #include "krel/file_info.h"
 #include "krel/frame_rate.h"
+#include "krel/line_listing.h"
 #include "krel/subtitle_cues.h"
 #include "krel/system_codes.h"
+#include "krel/time_text.h"
 
 namespace krel {
 namespace {
@@ -47,11 +49,25 @@ std::string OrNone(const std::optional<T>& value, const char* none) {
   return value ? detail::Decimal(*value) : std::string(none);
 }
 
-// A JSON string of text that holds no byte to escape but '"' and '\\'; the
-// texts given are rates and clock times.
+bool IsControlByte(unsigned char byte) noexcept { return byte < 0x20 || byte == 0x7F; }
+
+// A byte's two hexadecimal digits, after the escape that goes before them.
+void AppendHexEscape(std::string& text, const char* escape, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  text += escape;
+  text += kHex[byte >> 4];
+  text += kHex[byte & 15];
+}
+
+// A JSON string: '"', '\\' and control bytes escaped, other bytes as they stand.
 std::string JsonString(std::string_view text) {
   std::string quoted = "\"";
   for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsControlByte(byte)) {
+      AppendHexEscape(quoted, "\\u00", byte);
+      continue;
+    }
     if (c == '"' || c == '\\') quoted += '\\';
     quoted += c;
   }
@@ -116,6 +132,8 @@ std::string RetimedMessage(std::string_view new_name, std::int64_t errors, std::
     text += "\r\n" + detail::Decimal(counts.unadjustable) +
             " lines hold a frame number that cannot be adjusted, written unchanged";
   if (counts.clamped != 0) text += "\r\n" + detail::Decimal(counts.clamped) + " frame numbers clamped";
+  if (counts.kept_malformed != 0)
+    text += "\r\n" + detail::Decimal(counts.kept_malformed) + " malformed lines written unchanged in their places";
   if (!note.empty()) {
     text += "\r\n";
     text.append(note);
@@ -415,6 +433,93 @@ std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std:
   text += SubtitleKindName(kind);
   if (kind == SubtitleKind::FrameBased && rate) text += " at " + RateText(*rate) + " fps";
   return text + ", " + detail::Decimal(cues) + (cues == 1 ? " cue)" : " cues)");
+}
+
+namespace {
+
+// The time that frames stand for, in the form the user typed: "-2.480 s"
+// or "+0:01:02.320"; halves of a millisecond away from 0.
+std::string BecameText(const TypedTime& typed, std::int64_t frames, const Rate& rate) {
+  const std::int64_t ms = OffsetMs(frames, rate);
+  const std::int64_t magnitude = ms < 0 ? -ms : ms;
+  std::string text = ms < 0 ? "-" : typed.sign == '+' ? "+" : "";
+  if (typed.clock) return text + Clock(magnitude);
+  return text + detail::Decimal(magnitude / 1000) + "." + detail::Decimal(1000 + magnitude % 1000).substr(1) + " s";
+}
+
+std::string AtRate(const Rate& rate) { return " at " + RateText(rate) + " fps"; }
+
+}  // namespace
+
+std::string TimeFramesNote(const TypedTime& time, std::int64_t frames, const Rate& rate, bool place) {
+  std::string text = time.text + (place ? " is frame " + detail::Decimal(frames)
+                                        : " is " + detail::Decimal(frames) +
+                                              (frames == 1 || frames == -1 ? " frame" : " frames"));
+  text += AtRate(rate);
+  if (!IsWholeFrames(time, rate)) text += ", " + BecameText(time, frames, rate);
+  return text;
+}
+
+std::string ZeroTimeOffsetReason(const TypedTime& time, const Rate& rate) {
+  return time.text + " is 0 frames" + AtRate(rate) + ", so nothing would move";
+}
+
+std::string TimeBeyondFramesReason(const TypedTime& time, std::int64_t frames, const Rate& rate) {
+  return time.text + " is frame " + detail::Decimal(frames) + AtRate(rate) + ", above 2147483647";
+}
+
+namespace {
+
+// The first bytes that a list shows, cut before a UTF-8 character's
+// continuation so that no character is broken.
+std::string_view ListedBytes(const ListedLine& line) {
+  std::size_t cut = line.head.size() < kListedBytes ? line.head.size() : kListedBytes;
+  if (static_cast<std::int64_t>(cut) < line.bytes)
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(line.head[cut]) & 0xC0) == 0x80; ++back)
+      --cut;
+  return line.head.substr(0, cut);
+}
+
+std::string OrUnknown(const std::optional<std::int32_t>& frame) { return frame ? detail::Decimal(*frame) : "?"; }
+
+}  // namespace
+
+std::string ListedLineText(ListKind kind, const ListedLine& line) {
+  std::string text = "line " + detail::Decimal(line.number);
+  if (kind == ListKind::Longest) text += " (" + detail::Decimal(line.bytes) + " bytes)";
+  if (line.start || line.end) text += ", frames " + OrUnknown(line.start) + "-" + OrUnknown(line.end);
+  if (line.rate && (line.start || line.end)) {
+    auto clock = [&line](const std::optional<std::int32_t>& frame) {
+      return frame ? Clock(FrameToMs(*frame, *line.rate)) : std::string("?");
+    };
+    text += ", " + clock(line.start) + "-" + clock(line.end);
+  }
+  text += ": ";
+  const std::string_view shown = ListedBytes(line);
+  for (char c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsControlByte(byte))
+      AppendHexEscape(text, "\\x", byte);
+    else
+      text += c;
+  }
+  if (static_cast<std::int64_t>(shown.size()) < line.bytes) text += "...";
+  return text;
+}
+
+std::string ListedLineJson(const ListedLine& line) {
+  auto ms = [&line](const std::optional<std::int32_t>& frame) -> std::optional<std::int64_t> {
+    if (!frame || !line.rate) return std::nullopt;
+    return FrameToMs(*frame, *line.rate);
+  };
+  auto clock = [](const std::optional<std::int64_t>& at) { return at ? JsonString(Clock(*at)) : "null"; };
+  const std::optional<std::int64_t> start_ms = ms(line.start), end_ms = ms(line.end);
+  const std::string_view shown = ListedBytes(line);
+  return "{\"line\":" + detail::Decimal(line.number) + ",\"start_frame\":" + OrNone(line.start, "null") +
+         ",\"end_frame\":" + OrNone(line.end, "null") + ",\"start\":" + clock(start_ms) + ",\"end\":" + clock(end_ms) +
+         ",\"start_ms\":" + OrNone(start_ms, "null") + ",\"end_ms\":" + OrNone(end_ms, "null") +
+         ",\"bytes\":" + detail::Decimal(line.bytes) + ",\"text\":" + JsonString(shown) +
+         ",\"cut\":" + (static_cast<std::int64_t>(shown.size()) < line.bytes ? "true" : "false") + "}";
 }
 
 }  // namespace krel

@@ -1,6 +1,7 @@
 // The timing commands: one reading loop for shift, fps and sync.
 #include "krel/retime.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <utility>
@@ -34,6 +35,13 @@ struct Plan {
   // align with splits: each run's mapping from its first line on; the first
   // run's is the mapping above.
   std::vector<std::pair<std::int64_t, FrameMapping>> runs;
+  bool keep_malformed = false;
+  // Times, made frames once the file's rate is known at line 1: the offset
+  // of shift, and --times.
+  std::optional<TypedTime> offset_time;
+  std::optional<TimeSelection> times;
+  std::optional<Rate> fps;        // the rate of a file without a frame-rate line
+  std::optional<Rate> time_rate;  // fps: FROM-RATE, whatever the file says
 };
 
 // What a run builds: nothing is written until the whole file has been read.
@@ -52,12 +60,18 @@ class Retimer {
       ++number;
       if (number == 1 && FirstLine(line)) continue;
       if (!refusal_.empty()) return;
-      if (IsValidLine(line))
+      if (IsValidLine(line)) {
         Line(number, line);
-      else
+      } else {
         AppendErrorEntry(entries_, number, line);
+        if (plan_.keep_malformed) {
+          Write({line});
+          ++counts_.kept_malformed;
+        }
+      }
     }
-    if (number == 0 && !plan_.mapping) refusal_ = kNoFrameRateLineReason;
+    if (number == 0) ResolveTimes(std::nullopt);
+    if (number == 0 && !plan_.mapping && refusal_.empty()) refusal_ = kNoFrameRateLineReason;
   }
 
   // After ReadAll: a Ctrl-Z that ended the input before the file's end is
@@ -73,6 +87,7 @@ class Retimer {
     detail::SaveNewFile(output_, new_path, RateLineHead());
     const auto errors = static_cast<std::int64_t>(entries_.Count());
     std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
+    if (!time_notes_.empty()) notes_ = notes_.empty() ? time_notes_ : time_notes_ + "\r\n" + notes_;
     std::string message = RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors,
                                          report_path, counts_, notes_);
     if (errors != 0) WriteErrorReport(entries_, report_path);
@@ -84,6 +99,11 @@ class Retimer {
     if (!notes_.empty()) notes_ += "\r\n";
     notes_.append(note);
   }
+  // A note that tells the frames a time became; these come first.
+  void AddTimeNote(std::string_view note) {
+    if (!time_notes_.empty()) time_notes_ += "\r\n";
+    time_notes_.append(note);
+  }
 
  private:
   // Takes off the mark; true when the line was the frame-rate line, written
@@ -91,6 +111,8 @@ class Retimer {
   bool FirstLine(std::string_view& line) {
     lead_ = TakeUtf8Mark(line);
     std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
+    ResolveTimes(rate_line);
+    if (!refusal_.empty()) return false;
     if (!plan_.mapping) {
       if (!rate_line) {
         refusal_ = kNoFrameRateLineReason;
@@ -162,6 +184,42 @@ class Retimer {
     return {room, static_cast<std::size_t>(detail::WriteDecimal(room, static_cast<std::int64_t>(value)) - room)};
   }
 
+  // The times as frames at the file's rate, each told in a note.
+  void ResolveTimes(const std::optional<FrameRateLine>& rate_line) {
+    if (!plan_.offset_time && !plan_.times) return;
+    const std::optional<Rate> line_rate = rate_line ? rate_line->rate.rate : std::nullopt;
+    const std::optional<Rate> rate = plan_.time_rate ? plan_.time_rate : line_rate ? line_rate : plan_.fps;
+    if (!rate) {
+      refusal_ = rate_line ? RateReason(kRateLineRate, rate_line->text, rate_line->rate)
+                 : plan_.to ? kNoFrameRateLineReason
+                            : kTimeNeedsRateReason;
+      return;
+    }
+    if (plan_.offset_time) {
+      const std::int64_t frames = TimeToFrames(*plan_.offset_time, *rate);
+      if (frames == 0) {
+        refusal_ = ZeroTimeOffsetReason(*plan_.offset_time, *rate);
+        return;
+      }
+      plan_.mapping = FrameMapping::Offset(frames);
+      AddTimeNote(TimeFramesNote(*plan_.offset_time, frames, *rate, false));
+    }
+    if (plan_.times) {
+      NumberRange range{0, kMaxFrame};
+      auto end = [&](const std::optional<TypedTime>& time, std::int64_t& bound) {
+        if (!time) return;
+        const std::int64_t frame = TimeToFrames(*time, *rate);
+        bound = std::min<std::int64_t>(frame, kMaxFrame);
+        AddTimeNote(TimeFramesNote(*time, frame, *rate, true));
+      };
+      end(plan_.times->from, range.first);
+      end(plan_.times->to, range.last);
+      if (const std::optional<NumberRange>& frames = plan_.selection.frames)
+        range = {std::max(range.first, frames->first), std::min(range.last, frames->last)};
+      plan_.selection.frames = range;
+    }
+  }
+
   // One line of the new file; the first one gets the mark in front.
   void Write(std::initializer_list<std::string_view> pieces) {
     std::string_view parts[7];  // the mark and at most six pieces
@@ -184,7 +242,7 @@ class Retimer {
   std::size_t next_run_ = 0;
   std::optional<KeptRateLine> rate_line_;
   RetimeCounts counts_;
-  std::string refusal_, notes_;
+  std::string refusal_, notes_, time_notes_;
 };
 
 std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const std::string& new_path) {
@@ -206,6 +264,9 @@ Outcome Retime(const std::string& original_path, const std::string& new_path, Pl
 Plan PlanFor(const RetimeOptions& options) {
   Plan plan;
   plan.selection = options.selection;
+  plan.keep_malformed = options.keep_malformed;
+  plan.times = options.times;
+  plan.fps = options.fps;
   return plan;
 }
 
@@ -214,7 +275,7 @@ Plan PlanFor(const RetimeOptions& options) {
 struct AnchorFrames {
   std::int64_t first = -1, second = -1;
   std::string refusal;
-  std::optional<Rate> rate_line;
+  std::optional<RateReading> rate_line;  // the rate it states, usable or not
   std::string rate_line_text;
 };
 
@@ -232,7 +293,7 @@ AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second
     if (number == 1) {
       TakeUtf8Mark(line);
       if ((rate_line = ReadFrameRateLine(line))) {
-        found.rate_line = rate_line->rate.rate;
+        found.rate_line = rate_line->rate;
         found.rate_line_text = rate_line->text;
       }
     }
@@ -297,7 +358,26 @@ void AddSyncNotes(Retimer& retimer, const FrameMapping& mapping, std::int64_t x,
   const Rate from = *ParseRate(rates->from), to = *ParseRate(rates->to);
   const auto offset = static_cast<std::int64_t>(y - FrameMapping::Rates(from, to).Map(x));
   retimer.AddNote(SyncScaleNote(ratio, rates->from, rates->to, offset));
-  if (anchors.rate_line == from) retimer.AddNote(RateLineKeptNote(anchors.rate_line_text, false));
+  if (anchors.rate_line && anchors.rate_line->rate == from) retimer.AddNote(RateLineKeptNote(anchors.rate_line_text, false));
+}
+
+// The frames of anchors given as times, at the file's rate (the
+// frame-rate line's, else --fps); the reason when they cannot be had, else
+// the notes that tell them.
+std::string AnchorTimes(Anchor& first, Anchor& second, const AnchorFrames& anchors, std::optional<Rate> fps,
+                        std::vector<std::string>& notes) {
+  const std::optional<Rate> rate = anchors.rate_line && anchors.rate_line->rate ? anchors.rate_line->rate : fps;
+  for (Anchor* anchor : {&first, &second}) {
+    if (!anchor->time) continue;
+    if (!rate)
+      return anchors.rate_line ? RateReason(kRateLineRate, anchors.rate_line_text, *anchors.rate_line)
+                               : kTimeNeedsRateReason;
+    const std::int64_t frame = TimeToFrames(*anchor->time, *rate);
+    if (frame > kMaxFrame) return TimeBeyondFramesReason(*anchor->time, frame, *rate);
+    anchor->frame = static_cast<std::int32_t>(frame);
+    notes.push_back(TimeFramesNote(*anchor->time, frame, *rate, true));
+  }
+  return {};
 }
 
 }  // namespace
@@ -312,12 +392,22 @@ Outcome ShiftFrames(const std::string& original_path, const std::string& new_pat
   return Retime(original_path, new_path, std::move(plan));
 }
 
+Outcome ShiftByTime(const std::string& original_path, const std::string& new_path, const TypedTime& offset,
+                    const RetimeOptions& options) {
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
+  Plan plan = PlanFor(options);
+  plan.clamp = options.clamp;
+  plan.offset_time = offset;
+  return Retime(original_path, new_path, std::move(plan));
+}
+
 Outcome ConvertFrameRate(const std::string& original_path, const std::string& new_path,
                          std::optional<Rate> from, Rate to, std::string_view to_text,
                          const RetimeOptions& options) {
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
   Plan plan = PlanFor(options);
   if (from) plan.mapping = FrameMapping::Rates(*from, to);
+  plan.time_rate = from;
   plan.to = to;
   plan.rate_text = to_text;
   return Retime(original_path, new_path, std::move(plan));
@@ -334,6 +424,9 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   detail::HeldLines held(FolderPart(new_path));
   AnchorFrames x = FindAnchors(*reader, first.line, second.line, stream ? &held : nullptr);
   if (!x.refusal.empty()) return Outcome::RefusedBecause(x.refusal);
+  std::vector<std::string> notes;
+  if (std::string reason = AnchorTimes(first, second, x, options.fps, notes); !reason.empty())
+    return Outcome::RefusedBecause(reason);
   if (x.first == x.second) return Outcome::RefusedBecause(SameStartAnchorReason(first.line, second.line, x.first));
   if (x.first > x.second) {
     std::swap(first, second);
@@ -347,6 +440,7 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   const FrameMapping mapping = *plan.mapping;
   Retimer retimer(std::move(plan), new_path);
   ReadAgain(retimer, *reader, stream, held, original_path);
+  for (const std::string& note : notes) retimer.AddTimeNote(note);
   AddSyncNotes(retimer, mapping, x.first, first.frame, x);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
@@ -439,6 +533,7 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
 
   Plan plan;
   plan.clamp = request.clamp;
+  plan.keep_malformed = request.keep_malformed;
   const RateRatio& ratio = found.ratios[found.ratio];
   const FrameScale scale = *ScaleOf(ratio, *result.rate, new_rate);
   plan.mapping = FrameMapping::Scaled(scale.num, scale.den, found.runs.front().offset);

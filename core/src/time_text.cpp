@@ -73,6 +73,10 @@ std::optional<TypedTime> ParseTypedTime(std::string_view text, bool signed_allow
   return time;
 }
 
+bool IsLater(const TypedTime& a, const TypedTime& b) noexcept {
+  return a.units * PowerOfTen(b.decimals) > b.units * PowerOfTen(a.decimals);
+}
+
 std::int64_t TimeToFrames(const TypedTime& time, Rate rate) noexcept {
   return static_cast<std::int64_t>(RoundHalfUp(time.units * rate.num, PowerOfTen(time.decimals) * rate.den));
 }

@@ -45,8 +45,18 @@ TEST_F(TimingCli, WrongCommandLinesAreUsageErrors) {
       {"sync", original, new_path, "1=-5", "2=9"},
       {"sync", original, new_path, "1=5", "2=2147483648"},
       {"sync", original, new_path, "1-2=5", "3=9"},
+      {"shift", original, new_path, "2.5"},      // a time needs its s
+      {"shift", original, new_path, "0:60:00"},
+      {"shift", original, new_path, "5", "--times", "2s-1s"},  // FROM after TO
+      {"shift", original, new_path, "5", "--times", "-"},
+      {"shift", original, new_path, "5", "--times", "-1s-2s"},  // a time in a range has no sign
+      {"shift", original, new_path, "1s", "--fps", "0"},
+      {"fps", original, new_path, "25", "24", "--fps", "25"},  // fps takes times at FROM-RATE
+      {"sync", original, new_path, "1=-1s", "2=9"},
+      {"sync", original, new_path, "1=1.5", "2=9"},
       {"info"},
       {"info", original, "--fps", "0"},
+      {"info", original, "--list", "all"},
       {"info", original, original},
   };
   ExpectUsageErrors(cases, "Usage: krel-cli shift");
@@ -65,6 +75,39 @@ TEST_F(TimingCli, OptionsStandAnywhereAndADoubleDashEndsThem) {
   EXPECT_EQ(second.status, kMessage) << second.err;
   EXPECT_EQ(second.out, "again.sub generated\r\n1 lines not selected, written unchanged\r\n2 frame numbers clamped\n");
   EXPECT_EQ(dir_.Read("again.sub"), Bytes("{0}{0}a\r\n{25}{35}b\r\n"));
+}
+
+TEST_F(TimingCli, TimesWhereFramesAreTaken) {
+  const std::string original = dir_.Write("film.sub", Bytes("{1}{1}25\r\n{250}{300}a\r\n{1000}{1100}b\r\n"));
+  CurrentDirScope cwd(dir_.path());
+  CliRun shift = RunCli({"shift", "film.sub", "new.sub", "-2.5s", "--times", "0:00:20-"});
+  EXPECT_EQ(shift.status, kMessage) << shift.err;
+  EXPECT_EQ(shift.out,
+            "new.sub generated\r\n1 lines not selected, written unchanged\r\n"
+            "-2.5s is -62 frames at 25 fps, -2.480 s\r\n0:00:20 is frame 500 at 25 fps\n");
+  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{1}{1}25\r\n{250}{300}a\r\n{938}{1038}b\r\n"));
+  CliRun sync = RunCli({"sync", "film.sub", "synced.sub", "2=10s", "3=0:00:40.000"});
+  EXPECT_EQ(sync.status, kMessage) << sync.err;
+  EXPECT_EQ(dir_.Read("synced.sub"), Bytes("{1}{1}25\r\n{250}{300}a\r\n{1000}{1100}b\r\n"));
+  dir_.Write("bare.sub", Bytes("{250}{300}a\r\n"));
+  EXPECT_EQ(RunCli({"shift", "bare.sub", "new.sub", "1s"}).err,
+            "krel-cli: refused: the file has no frame-rate line: give its rate with --fps\n");
+  CliRun fps = RunCli({"shift", "bare.sub", "new.sub", "1s", "--fps", "50"});
+  EXPECT_EQ(fps.status, kMessage) << fps.err;
+  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{300}{350}a\r\n"));
+}
+
+TEST_F(TimingCli, KeepMalformedKeepsTheLineNumbersOfTheReport) {
+  dir_.Write("film.sub", Bytes("{10}{20}a\r\nbad\r\n{30}{40}b\r\n"));
+  CurrentDirScope cwd(dir_.path());
+  for (const Args& args : {Args{"shift", "film.sub", "new.sub", "5", "--keep-malformed"},
+                           Args{"sync", "film.sub", "new.sub", "1=15", "3=35", "--keep-malformed"}}) {
+    SCOPED_TRACE(args[0]);
+    CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, kMessage) << run.err;
+    EXPECT_EQ(dir_.Read("new.sub"), Bytes("{15}{25}a\r\nbad\r\n{35}{45}b\r\n"));
+    EXPECT_EQ(dir_.Read("krel_err.txt"), "Line 2: bad\r\n");
+  }
 }
 
 TEST_F(TimingCli, RefusedSaysWhyWithNothingWritten) {
@@ -128,6 +171,14 @@ TEST_F(TimingCli, InfoPrintsTheReport) {
             "first start frame: 100\nlast start frame: 150\nduration: 0:01:36.000 at 25 fps\n"
             "overlaps: 1\nout of order: 0\nlongest line: line 1, 12 bytes\nctrl-z: none\n");
   EXPECT_EQ(RunCli({"info", dir_.Path("missing.sub")}).err, "File not found.\n");
+
+  CliRun list = RunCli({"info", original, "--list", "overlaps"});
+  EXPECT_EQ(list.status, kMessage) << list.err;
+  EXPECT_EQ(list.out, "line 3, frames 150-2400, 0:00:06.256-0:01:40.100: {150}{2400}b\n");
+  CliRun json = RunCli({"info", original, "--list", "malformed", "--json"});
+  EXPECT_EQ(json.status, kMessage) << json.err;
+  EXPECT_EQ(json.out, "{\"list\":\"malformed\",\"lines\":[]}\n");
+  EXPECT_EQ(RunCli({"info", dir_.Path("missing.sub"), "--list", "longest", "--json"}).out, "");
 }
 
 // A rate that cannot be used is a wrong command line that says why.

@@ -11,6 +11,9 @@ namespace krel {
 
 struct FileInfo;
 struct Alignment;
+struct TypedTime;
+struct ListedLine;
+enum class ListKind;
 struct Rate;
 enum class OriginalRateSource;
 enum class SubtitleKind;
@@ -56,11 +59,13 @@ struct RetimeCounts {
   std::int64_t unselected = 0;    // well-formed lines outside the selection
   std::int64_t unadjustable = 0;  // selected lines with a number that cannot be adjusted
   std::int64_t clamped = 0;       // frame numbers set to 0 or 2147483647
+  std::int64_t kept_malformed = 0;  // malformed lines written unchanged (--keep-malformed)
 };
 // GeneratedMessage, then a line for each count that is not 0:
 // "%d lines not selected, written unchanged",
 // "%d lines hold a frame number that cannot be adjusted, written unchanged",
-// "%d frame numbers clamped", and the note, when there is one.
+// "%d frame numbers clamped", "%d malformed lines written unchanged in their
+// places", and the note, when there is one.
 std::string RetimedMessage(std::string_view new_name, std::int64_t errors, std::string_view report_path,
                            const RetimeCounts& counts, std::string_view note);
 // "scale %s" with the ratio, and when two common rates are in nearly that
@@ -211,5 +216,27 @@ std::string SpeechReferenceText(std::string_view path, int audio_track, double s
 // "ref.sub (frame-based at 25 fps, 812 cues)".
 std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std::int64_t cues,
                                   const std::optional<Rate>& rate);
+
+// Times where frames are taken.
+// A time as frames at a rate: "-2.5s is -62 frames at 25 fps, -2.480 s" for
+// an offset or a duration, "0:00:46.21 is frame 1155 at 25 fps, 0:00:46.200"
+// for a place; the time it became follows only when it is not the one typed.
+std::string TimeFramesNote(const TypedTime& time, std::int64_t frames, const Rate& rate, bool place);
+// A time was given, and the file has no frame-rate line: the words of align.
+inline constexpr const char* kTimeNeedsRateReason = kAlignNeedsRateReason;
+// "%s is 0 frames at %s fps, so nothing would move"
+std::string ZeroTimeOffsetReason(const TypedTime& time, const Rate& rate);
+// "%s is frame %d at %s fps, above 2147483647"
+std::string TimeBeyondFramesReason(const TypedTime& time, std::int64_t frames, const Rate& rate);
+
+// info --list, a line each:
+//   line %d[ (%d bytes)][, frames %d-%d][, h:mm:ss.mmm-h:mm:ss.mmm]: FIRST BYTES[...]
+// the length for the longest lines, the frames where the groups can be read
+// ('?' for one that cannot), the times where the rate is known; the first
+// kListedBytes bytes (never part of a UTF-8 character), control bytes as \xNN.
+std::string ListedLineText(ListKind kind, const ListedLine& line);
+// The same as a JSON object: line, start_frame, end_frame, start, end,
+// start_ms, end_ms (null where unknown), bytes, text (the first bytes), cut.
+std::string ListedLineJson(const ListedLine& line);
 
 }  // namespace krel

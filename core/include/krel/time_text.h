@@ -36,6 +36,9 @@ inline constexpr std::int64_t kMaxTimeSeconds = 999999999LL * 3600 + 3599;
 // a whole number without 's' is a count of frames, not a time.
 std::optional<TypedTime> ParseTypedTime(std::string_view text, bool signed_allowed);
 
+// Whether a is a later time than b, exactly.
+bool IsLater(const TypedTime& a, const TypedTime& b) noexcept;
+
 // round(time * rate), halves up toward +infinity, exactly.
 std::int64_t TimeToFrames(const TypedTime& time, Rate rate) noexcept;
 // Whether time * rate is a whole number of frames.
