@@ -4,6 +4,7 @@
 
 #include "align.h"
 #include "command_line.h"
+#include "tidy.h"
 
 #include <string>
 #include <vector>
@@ -90,6 +91,7 @@ const Command kCommands[] = {
     {"info", 1, {"fps=", "json", "list="}},
     {"align", 3, {"fps=", "reference-fps=", "video-fps=", "audio-track=", "max-offset=", "rates=", "no-rate-change",
                   "splits", "clamp", "force", "json", "keep-malformed"}},
+    {"tidy", 2, {"min-gap=", "min-duration=", "max-duration=", "overlaps=", "fps=", "keep-malformed", "json"}},
 };
 
 // --lines and --frames; false with a problem when either is malformed.
@@ -237,6 +239,7 @@ std::optional<int> RunTimingCommand(int argc, char** argv) {
     if (!line.problem.empty()) return TimingUsage(line.problem);
     if (name == "info") return RunInfo(line);
     if (name == "align") return RunAlign(line);
+    if (name == "tidy") return RunTidy(line);
     return RunRetime(command, line);
   }
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include "krel/line_listing.h"
 #include "krel/subtitle_cues.h"
 #include "krel/system_codes.h"
+#include "krel/tidy.h"
 #include "krel/time_text.h"
 
 namespace krel {
@@ -520,6 +521,77 @@ std::string ListedLineJson(const ListedLine& line) {
          ",\"start_ms\":" + OrNone(start_ms, "null") + ",\"end_ms\":" + OrNone(end_ms, "null") +
          ",\"bytes\":" + detail::Decimal(line.bytes) + ",\"text\":" + JsonString(shown) +
          ",\"cut\":" + (static_cast<std::int64_t>(shown.size()) < line.bytes ? "true" : "false") + "}";
+}
+
+namespace {
+
+// "1 frame", "%d frames".
+std::string Frames(std::int64_t n) { return detail::Decimal(n) + (n == 1 ? " frame" : " frames"); }
+
+void CountLine(std::string& text, std::int64_t count, const std::string& what) {
+  if (count == 0) return;
+  if (!text.empty()) text += "\r\n";
+  text += detail::Decimal(count) + " " + what;
+}
+
+const char* TidyRuleName(TidyRule rule) {
+  switch (rule) {
+    case TidyRule::Overlap: return "overlap";
+    case TidyRule::Gap: return "gap";
+    case TidyRule::MaxDuration: return "max-duration";
+    case TidyRule::MinDuration: break;
+  }
+  return "min-duration";
+}
+
+}  // namespace
+
+std::string TidyNote(const TidyCounts& counts, const TidyRules& rules) {
+  std::string text;
+  const std::string gap = Frames(rules.min_gap);
+  const std::string shortest = Frames(rules.min_duration.value_or(0));
+  CountLine(text, counts.overlap, "ends moved earlier for an overlap");
+  CountLine(text, counts.gap, "ends moved earlier for a gap of " + gap);
+  CountLine(text, counts.max_duration, "ends moved earlier for a maximum duration of " +
+                                           Frames(rules.max_duration.value_or(0)));
+  CountLine(text, counts.min_duration, "ends moved later for a minimum duration of " + shortest);
+  CountLine(text, counts.still_short, "lines stay shorter than " + shortest + ": the next line starts too soon");
+  CountLine(text, counts.still_close, "lines stay closer than " + gap + " to the next line: it starts too soon");
+  CountLine(text, counts.overlaps_kept, "overlaps kept");
+  CountLine(text, counts.overlaps_left, "overlaps left: the next line starts no later than the one it overlaps");
+  CountLine(text, counts.backwards, "lines end before they start, left as they are");
+  return text;
+}
+
+std::string DurationsCrossedReason(std::int64_t min_frames, std::int64_t max_frames) {
+  return "the minimum duration of " + Frames(min_frames) + " is above the maximum of " + Frames(max_frames);
+}
+
+std::string TidyJson(const TidyResult& result, std::string_view new_name) {
+  const TidyRules& rules = result.rules;
+  const TidyCounts& c = result.counts;
+  auto number = [](const auto& value) { return OrNone(value, "null"); };
+  std::string json = std::string("{\"written\":") + (result.written ? "true" : "false");
+  json += ",\"new\":" + JsonString(new_name);
+  json += ",\"message\":" + JsonString(result.outcome.refused() ? std::string() : result.outcome.message);
+  json += ",\"refusal\":" + (result.outcome.refusal == Refusal::Stated ? JsonString(result.outcome.reason) : "null");
+  json += ",\"rules\":{\"min_gap\":" + detail::Decimal(rules.min_gap) + ",\"min_duration\":" +
+          number(rules.min_duration) + ",\"max_duration\":" + number(rules.max_duration) + ",\"overlaps\":" +
+          (rules.keep_overlaps ? "\"keep\"" : "\"cut\"") + "}";
+  json += ",\"counts\":{\"overlap\":" + detail::Decimal(c.overlap) + ",\"gap\":" + detail::Decimal(c.gap) +
+          ",\"max_duration\":" + detail::Decimal(c.max_duration) + ",\"min_duration\":" +
+          detail::Decimal(c.min_duration) + ",\"still_short\":" + detail::Decimal(c.still_short) +
+          ",\"still_close\":" + detail::Decimal(c.still_close) + ",\"overlaps_kept\":" +
+          detail::Decimal(c.overlaps_kept) + ",\"overlaps_left\":" + detail::Decimal(c.overlaps_left) +
+          ",\"backwards\":" + detail::Decimal(c.backwards) + "}";
+  json += ",\"changes\":[";
+  for (std::size_t k = 0; k < result.changes.size(); ++k) {
+    const TidyChange& change = result.changes[k];
+    json += (k == 0 ? "{\"line\":" : ",{\"line\":") + detail::Decimal(change.line) +
+            ",\"start\":" + detail::Decimal(change.start) + ",\"end\":" + detail::Decimal(change.end) +
+            ",\"new_end\":" + detail::Decimal(change.new_end) + ",\"rule\":\"" + TidyRuleName(change.rule) + "\"}";
+  }
+  return json + "]}";
 }
 
 }  // namespace krel

@@ -12,12 +12,11 @@
 #include "held_lines.h"
 #include "krel/file_head.h"
 #include "krel/frame_mapping.h"
-#include "krel/integrity.h"
-#include "krel/line_list.h"
 #include "krel/line_reader.h"
 #include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "krel/paths.h"
+#include "new_file.h"
 #include "original_file.h"
 
 namespace krel {
@@ -47,29 +46,11 @@ struct Plan {
 // What a run builds: nothing is written until the whole file has been read.
 class Retimer {
  public:
-  // Both lists wait in scratch files beside the new file, as Generate's do,
-  // and in the current folder for standard output.
-  Retimer(Plan plan, const std::string& new_path)
-      : plan_(std::move(plan)), output_(FolderPart(new_path)), entries_(FolderPart(new_path)) {}
+  Retimer(Plan plan, const std::string& new_path) : plan_(std::move(plan)), file_(new_path) {}
 
   template <class Source>
   void ReadAll(Source& source) {
-    std::int64_t number = 0;
-    while (!source.AtEnd() && refusal_.empty()) {
-      std::string_view line = source.ReadLine();
-      ++number;
-      if (number == 1 && FirstLine(line)) continue;
-      if (!refusal_.empty()) return;
-      if (IsValidLine(line)) {
-        Line(number, line);
-      } else {
-        AppendErrorEntry(entries_, number, line);
-        if (plan_.keep_malformed) {
-          Write({line});
-          ++counts_.kept_malformed;
-        }
-      }
-    }
+    const std::int64_t number = detail::ReadOriginalLines(source, *this);
     if (number == 0) ResolveTimes(std::nullopt);
     if (number == 0 && !plan_.mapping && refusal_.empty()) refusal_ = kNoFrameRateLineReason;
   }
@@ -78,20 +59,14 @@ class Retimer {
   // told, with what it left unread.
   void NoteInputEnd(LineReader& reader) {
     if (!refusal_.empty()) return;
-    if (std::optional<LineReader::CtrlZEnd> end = reader.EndedAtCtrlZ(); end && end->after != 0)
-      AddNote(CtrlZNote(end->at, end->after));
+    if (std::string note = detail::InputEndNote(reader); !note.empty()) AddNote(note);
   }
 
   Outcome Finish(const std::string& new_path) {
     if (!refusal_.empty()) return Outcome::RefusedBecause(refusal_);
-    detail::SaveNewFile(output_, new_path, RateLineHead());
-    const auto errors = static_cast<std::int64_t>(entries_.Count());
-    std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
+    std::string head = RateLineHead();
     if (!time_notes_.empty()) notes_ = notes_.empty() ? time_notes_ : time_notes_ + "\r\n" + notes_;
-    std::string message = RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors,
-                                         report_path, counts_, notes_);
-    if (errors != 0) WriteErrorReport(entries_, report_path);
-    return Outcome::Message(std::move(message));
+    return file_.Finish(new_path, counts_, notes_, head);
   }
 
   // A line of the message after the counts; the notes keep their order.
@@ -105,11 +80,21 @@ class Retimer {
     time_notes_.append(note);
   }
 
- private:
+  // The reading loop's questions.
+  bool Refused() const noexcept { return !refusal_.empty(); }
+  void Subtitle(std::int64_t number, std::string_view line) { Line(number, line); }
+  void Malformed(std::int64_t number, std::string_view line) {
+    file_.Report(number, line);
+    if (!plan_.keep_malformed) return;
+    Write({line});
+    ++counts_.kept_malformed;
+  }
+
   // Takes off the mark; true when the line was the frame-rate line, written
   // or, for fps, kept to be written first.
   bool FirstLine(std::string_view& line) {
-    lead_ = TakeUtf8Mark(line);
+    const std::string_view mark = TakeUtf8Mark(line);
+    file_.Lead(mark);
     std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
     ResolveTimes(rate_line);
     if (!refusal_.empty()) return false;
@@ -126,15 +111,16 @@ class Retimer {
     }
     if (!rate_line) return false;
     if (plan_.rate_text) {
-      rate_line_ = KeptRateLine{std::string(lead_), std::string(rate_line->frames), std::string(rate_line->text),
+      rate_line_ = KeptRateLine{std::string(mark), std::string(rate_line->frames), std::string(rate_line->text),
                                 std::string(rate_line->blanks)};
-      lead_ = {};
+      file_.Lead({});
     } else {
       Write({line});
     }
     return true;
   }
 
+ private:
   // fps: the frame-rate line gets the new rate, unless line 1 is not
   // selected, or the selection left subtitle lines out, which then keep
   // the old rate (and the note says so). Empty for the other commands.
@@ -187,12 +173,11 @@ class Retimer {
   // The times as frames at the file's rate, each told in a note.
   void ResolveTimes(const std::optional<FrameRateLine>& rate_line) {
     if (!plan_.offset_time && !plan_.times) return;
-    const std::optional<Rate> line_rate = rate_line ? rate_line->rate.rate : std::nullopt;
-    const std::optional<Rate> rate = plan_.time_rate ? plan_.time_rate : line_rate ? line_rate : plan_.fps;
+    std::optional<Rate> rate = plan_.time_rate;
+    if (!rate) rate = detail::TimeRate(rate_line ? &rate_line->rate : nullptr, rate_line ? rate_line->text : "",
+                                       plan_.fps, refusal_);
     if (!rate) {
-      refusal_ = rate_line ? RateReason(kRateLineRate, rate_line->text, rate_line->rate)
-                 : plan_.to ? kNoFrameRateLineReason
-                            : kTimeNeedsRateReason;
+      if (plan_.to && !rate_line) refusal_ = kNoFrameRateLineReason;  // fps: FROM-RATE header
       return;
     }
     if (plan_.offset_time) {
@@ -220,15 +205,7 @@ class Retimer {
     }
   }
 
-  // One line of the new file; the first one gets the mark in front.
-  void Write(std::initializer_list<std::string_view> pieces) {
-    std::string_view parts[7];  // the mark and at most six pieces
-    std::size_t n = 0;
-    parts[n++] = lead_;
-    for (std::string_view piece : pieces) parts[n++] = piece;
-    output_.Append({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]});
-    lead_ = {};
-  }
+  void Write(std::initializer_list<std::string_view> pieces) { file_.Write(pieces); }
 
   // The frame-rate line as read, for fps, with the mark before it.
   struct KeptRateLine {
@@ -236,9 +213,7 @@ class Retimer {
   };
 
   Plan plan_;
-  LineList output_;
-  LineList entries_;
-  std::string_view lead_;
+  detail::NewFileText file_;
   std::size_t next_run_ = 0;
   std::optional<KeptRateLine> rate_line_;
   RetimeCounts counts_;
@@ -366,12 +341,12 @@ void AddSyncNotes(Retimer& retimer, const FrameMapping& mapping, std::int64_t x,
 // the notes that tell them.
 std::string AnchorTimes(Anchor& first, Anchor& second, const AnchorFrames& anchors, std::optional<Rate> fps,
                         std::vector<std::string>& notes) {
-  const std::optional<Rate> rate = anchors.rate_line && anchors.rate_line->rate ? anchors.rate_line->rate : fps;
   for (Anchor* anchor : {&first, &second}) {
     if (!anchor->time) continue;
-    if (!rate)
-      return anchors.rate_line ? RateReason(kRateLineRate, anchors.rate_line_text, *anchors.rate_line)
-                               : kTimeNeedsRateReason;
+    std::string reason;
+    const std::optional<Rate> rate =
+        detail::TimeRate(anchors.rate_line ? &*anchors.rate_line : nullptr, anchors.rate_line_text, fps, reason);
+    if (!rate) return reason;
     const std::int64_t frame = TimeToFrames(*anchor->time, *rate);
     if (frame > kMaxFrame) return TimeBeyondFramesReason(*anchor->time, frame, *rate);
     anchor->frame = static_cast<std::int32_t>(frame);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "json_reader.h"
 #include "run_cli.h"
 #include "temp_dir.h"
 
@@ -108,6 +109,34 @@ TEST_F(TimingCli, KeepMalformedKeepsTheLineNumbersOfTheReport) {
     EXPECT_EQ(dir_.Read("new.sub"), Bytes("{15}{25}a\r\nbad\r\n{35}{45}b\r\n"));
     EXPECT_EQ(dir_.Read("krel_err.txt"), "Line 2: bad\r\n");
   }
+}
+
+TEST_F(TimingCli, TidyTellsEveryChange) {
+  dir_.Write("film.sub", Bytes("{1}{1}25\r\n{100}{210}a\r\n{200}{205}b\r\n"));
+  CurrentDirScope cwd(dir_.path());
+  ExpectUsageErrors({{"tidy", "film.sub"},
+                     {"tidy", "film.sub", "new.sub", "--min-gap", "-1"},
+                     {"tidy", "film.sub", "new.sub", "--min-gap", "1s"},
+                     {"tidy", "film.sub", "new.sub", "--min-duration", "-2s"},
+                     {"tidy", "film.sub", "new.sub", "--max-duration", "2.5"},
+                     {"tidy", "film.sub", "new.sub", "--overlaps", "merge"}},
+                    "Usage: krel-cli shift");
+  CliRun run = RunCli({"tidy", "film.sub", "new.sub", "--min-gap", "2", "--min-duration", "0:00:01"});
+  EXPECT_EQ(run.status, kMessage) << run.err;
+  EXPECT_EQ(run.out,
+            "new.sub generated\r\n1 ends moved earlier for an overlap\r\n"
+            "1 ends moved later for a minimum duration of 25 frames\r\n0:00:01 is 25 frames at 25 fps\n");
+  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{1}{1}25\r\n{100}{198}a\r\n{200}{225}b\r\n"));
+
+  CliRun json = RunCli({"tidy", "-", "-", "--overlaps", "keep", "--json"}, "", dir_.Path("film.sub"));
+  EXPECT_EQ(json.status, kMessage) << json.err;
+  EXPECT_EQ(json.out, Bytes("{1}{1}25\r\n{100}{210}a\r\n{200}{205}b\r\n"));
+  const std::optional<Json> object = ParseJson(json.err);
+  ASSERT_TRUE(object) << json.err;
+  EXPECT_TRUE((*object)["written"].Bool());
+  EXPECT_EQ((*object)["counts"]["overlaps_kept"].Number(), 1);
+  EXPECT_TRUE((*object)["changes"].Array().empty());
+  EXPECT_EQ((*object)["rules"]["overlaps"].String(), "keep");
 }
 
 TEST_F(TimingCli, RefusedSaysWhyWithNothingWritten) {

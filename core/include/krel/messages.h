@@ -14,6 +14,9 @@ struct Alignment;
 struct TypedTime;
 struct ListedLine;
 enum class ListKind;
+struct TidyCounts;
+struct TidyRules;
+struct TidyResult;
 struct Rate;
 enum class OriginalRateSource;
 enum class SubtitleKind;
@@ -238,5 +241,27 @@ std::string ListedLineText(ListKind kind, const ListedLine& line);
 // The same as a JSON object: line, start_frame, end_frame, start, end,
 // start_ms, end_ms (null where unknown), bytes, text (the first bytes), cut.
 std::string ListedLineJson(const ListedLine& line);
+
+// The tidy command: a line for each count that is not 0, in this order:
+//   %d ends moved earlier for an overlap
+//   %d ends moved earlier for a gap of %d frames
+//   %d ends moved earlier for a maximum duration of %d frames
+//   %d ends moved later for a minimum duration of %d frames
+//   %d lines stay shorter than %d frames: the next line starts too soon
+//   %d lines stay closer than %d frames to the next line: it starts too soon
+//   %d overlaps kept
+//   %d overlaps left: the next line starts no later than the one it overlaps
+//   %d lines end before they start, left as they are
+std::string TidyNote(const TidyCounts& counts, const TidyRules& rules);
+inline constexpr const char* kZeroMaxDurationReason = "a maximum duration of 0 frames would leave no line on screen";
+// "the minimum duration of %d frames is above the maximum of %d frames"
+std::string DurationsCrossedReason(std::int64_t min_frames, std::int64_t max_frames);
+// tidy --json: one object of written, new, message, refusal (null or the
+// reason), rules (min_gap, min_duration, max_duration, overlaps), counts (as
+// the message's lines: overlap, gap, max_duration, min_duration,
+// still_short, still_close, overlaps_kept, overlaps_left, backwards) and
+// changes (each line, start, end, new_end, rule: overlap, gap, max-duration
+// or min-duration).
+std::string TidyJson(const TidyResult& result, std::string_view new_name);
 
 }  // namespace krel
