@@ -4,6 +4,7 @@
 
 #include "align.h"
 #include "command_line.h"
+#include "convert.h"
 #include "tidy.h"
 
 #include <string>
@@ -92,6 +93,7 @@ const Command kCommands[] = {
     {"align", 3, {"fps=", "reference-fps=", "video-fps=", "audio-track=", "max-offset=", "rates=", "no-rate-change",
                   "splits", "clamp", "force", "json", "keep-malformed"}},
     {"tidy", 2, {"min-gap=", "min-duration=", "max-duration=", "overlaps=", "fps=", "keep-malformed", "json"}},
+    {"convert", 2, {"to=", "fps=", "from-encoding=", "to-encoding="}},
 };
 
 // --lines and --frames; false with a problem when either is malformed.
@@ -240,6 +242,7 @@ std::optional<int> RunTimingCommand(int argc, char** argv) {
     if (name == "info") return RunInfo(line);
     if (name == "align") return RunAlign(line);
     if (name == "tidy") return RunTidy(line);
+    if (name == "convert") return RunConvert(line);
     return RunRetime(command, line);
   }
   return std::nullopt;

@@ -3,6 +3,8 @@
 
 #include "decimal.h"
 #include "krel/align.h"
+#include "krel/convert.h"
+#include "krel/subtitle_cues.h"
 #include "krel/file_info.h"
 #include "krel/frame_rate.h"
 #include "krel/line_listing.h"
@@ -28,8 +30,12 @@ std::string LineNumbered(const char* before, std::int64_t line, const char* afte
   return before + detail::Decimal(line) + after;
 }
 
-std::string NotSubtitle(const std::string& what) {
-  return kNotSubtitleStart + what;
+// The file ("the reference" or "the original"), then what every reason for
+// a file that is no subtitle file says after the reference's name.
+std::string NotSubtitle(std::string_view file, const std::string& what) {
+  constexpr std::string_view start = kNotSubtitleStart, reference = "the reference";
+  static_assert(start.substr(0, reference.size()) == reference);
+  return std::string(file) + std::string(start.substr(reference.size())) + what;
 }
 
 std::string CannotReadAs(SubtitleKind kind) {
@@ -233,16 +239,16 @@ const char* SubtitleKindName(SubtitleKind kind) {
   return "frame-based";
 }
 
-std::string EmptyReferenceReason() { return NotSubtitle("it is empty"); }
+std::string EmptyReferenceReason(std::string_view file) { return NotSubtitle(file, "it is empty"); }
 
-std::string UnknownReferenceReason(std::int64_t line) {
-  return NotSubtitle(LineNumbered("line ", line,
-                                  " is not a cue number, a SubRip time line, WEBVTT, an ASS/SSA section such as "
-                                  "[Script Info] or a {start}{end} line"));
+std::string UnknownReferenceReason(std::int64_t line, std::string_view file) {
+  return NotSubtitle(file, LineNumbered("line ", line,
+                                        " is not a cue number, a SubRip time line, WEBVTT, an ASS/SSA section such "
+                                        "as [Script Info] or a {start}{end} line"));
 }
 
-std::string NumberWithoutTimeReason(std::int64_t line) {
-  return NotSubtitle(LineNumbered("the number on line ", line, " is not followed by a SubRip time line"));
+std::string NumberWithoutTimeReason(std::int64_t line, std::string_view file) {
+  return NotSubtitle(file, LineNumbered("the number on line ", line, " is not followed by a SubRip time line"));
 }
 
 std::string UnreadableReferenceReason(SubtitleKind kind, std::int64_t line, std::int64_t damaged,
@@ -592,6 +598,45 @@ std::string TidyJson(const TidyResult& result, std::string_view new_name) {
             ",\"new_end\":" + detail::Decimal(change.new_end) + ",\"rule\":\"" + TidyRuleName(change.rule) + "\"}";
   }
   return json + "]}";
+}
+
+std::string ConvertSideReason(SubtitleKind from, SubtitleKind to) {
+  if (from == SubtitleKind::FrameBased)
+    return "the original is frame-based: convert makes SubRip or WebVTT of it, not a frame-based file";
+  return std::string("the original is ") + SubtitleKindName(from) + ": convert makes a frame-based file of it, not " +
+         SubtitleKindName(to);
+}
+
+std::string UnknownEncodingReason(std::string_view name) { return "the system knows no encoding " + std::string(name); }
+
+std::string NotAsciiEncodingReason(std::string_view name) {
+  return std::string(name) +
+         " does not keep ASCII as it is, which the frames, times and codes of a subtitle file are written in";
+}
+
+std::string UnconvertibleLineReason(std::int64_t line, std::string_view from, std::string_view to) {
+  return LineNumbered("line ", line, " cannot be converted from ") + std::string(from) + " to " + std::string(to);
+}
+
+std::string ConvertNote(const ConvertSummary& summary) {
+  const ConvertCounts& c = summary.counts;
+  std::string text = "converted " + detail::Decimal(c.cues) + (c.cues == 1 ? " cue from " : " cues from ") +
+                     SubtitleKindName(summary.from) + " to " + SubtitleKindName(summary.to) + AtRate(summary.rate) +
+                     (summary.rate_from_line ? ", the rate of the frame-rate line" : ", the rate of --fps");
+  if (summary.from_encoding && summary.to_encoding)
+    text += "\r\ntext converted from " + *summary.from_encoding + " to " + *summary.to_encoding;
+  if (summary.mark_left_out) text += "\r\nthe UTF-8 mark is left out: the new file is " + summary.to_encoding.value_or("");
+  CountLine(text, c.overlaps, "cues overlap the cue before, written as they are");
+  CountLine(text, c.out_of_order, "cues start before the cue before, written as they are");
+  CountLine(text, c.backwards, "cues end before they start, written as they are");
+  CountLine(text, c.beyond_subrip, "times beyond 99:59:59,999, written with more hour digits");
+  CountLine(text, c.other_codes, "other style codes kept as they stand");
+  CountLine(text, c.empty_rows, "empty text rows left out: an empty line would end the cue");
+  CountLine(text, c.arrow_rows, "text rows hold -->, which a reader may take for a time line");
+  CountLine(text, c.bars, "cues hold a |, which a frame-based file shows as a line break");
+  CountLine(text, c.settings, "cue settings left out");
+  CountLine(text, c.texts_cut, "cue texts longer than 64 KiB, the rest left out");
+  return text;
 }
 
 }  // namespace krel

@@ -17,6 +17,7 @@ enum class ListKind;
 struct TidyCounts;
 struct TidyRules;
 struct TidyResult;
+struct ConvertSummary;
 struct Rate;
 enum class OriginalRateSource;
 enum class SubtitleKind;
@@ -122,6 +123,7 @@ std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_li
 // "SubRip", "WebVTT", "ASS/SSA" or "frame-based".
 const char* SubtitleKindName(SubtitleKind kind);
 inline constexpr const char* kUtf16ReferenceReason = "the reference is UTF-16; convert it to UTF-8 first";
+inline constexpr const char* kUtf16OriginalReason = "the original is UTF-16; save it as UTF-8 first";
 inline constexpr const char* kNoReferenceRateReason =
     "the reference is frame-based and has no frame-rate line: give --reference-fps";
 // "the reference is not a subtitle file that Krel reads (SubRip, WebVTT,
@@ -129,9 +131,10 @@ inline constexpr const char* kNoReferenceRateReason =
 // number, a SubRip time line, WEBVTT, an ASS/SSA section such as [Script
 // Info] or a {start}{end} line", or "the number on line %d is not followed
 // by a SubRip time line".
-std::string EmptyReferenceReason();
-std::string UnknownReferenceReason(std::int64_t line);
-std::string NumberWithoutTimeReason(std::int64_t line);
+// file names what is read: the reference, or the original of convert.
+std::string EmptyReferenceReason(std::string_view file = "the reference");
+std::string UnknownReferenceReason(std::int64_t line, std::string_view file = "the reference");
+std::string NumberWithoutTimeReason(std::int64_t line, std::string_view file = "the reference");
 // "the reference cannot be read as %s: line %d holds no time" ("holds no
 // frame numbers" for a frame-based one), and when more than one cue is
 // damaged "; %d of its %d cues are damaged".
@@ -263,5 +266,36 @@ std::string DurationsCrossedReason(std::int64_t min_frames, std::int64_t max_fra
 // changes (each line, start, end, new_end, rule: overlap, gap, max-duration
 // or min-duration).
 std::string TidyJson(const TidyResult& result, std::string_view new_name);
+
+// The convert command.
+// "the original is %s: convert makes a frame-based file of it, not %s", or
+// "the original is frame-based: convert makes SubRip or WebVTT of it, not
+// a frame-based file".
+std::string ConvertSideReason(SubtitleKind from, SubtitleKind to);
+inline constexpr const char* kConvertNeedsFpsReason = "a frame-based file needs a rate: give it with --fps";
+inline constexpr const char* kNoEncodingsReason = "this build converts no encodings";
+// "the system knows no encoding %s"
+std::string UnknownEncodingReason(std::string_view name);
+// "%s does not keep ASCII as it is, which the frames, times and codes of a
+// subtitle file are written in"
+std::string NotAsciiEncodingReason(std::string_view name);
+// "line %d cannot be converted from %s to %s"
+std::string UnconvertibleLineReason(std::int64_t line, std::string_view from, std::string_view to);
+// What convert did, after generate's message, a line each:
+//   converted %d cues from %s to %s at %s fps, the rate of the frame-rate line | of --fps
+//   text converted from %s to %s                          (with an encoding)
+//   the UTF-8 mark is left out: the new file is %s
+// and a line for each count that is not 0:
+//   %d cues overlap the cue before, written as they are
+//   %d cues start before the cue before, written as they are
+//   %d cues end before they start, written as they are
+//   %d times beyond 99:59:59,999, written with more hour digits
+//   %d other style codes kept as they stand
+//   %d empty text rows left out: an empty line would end the cue
+//   %d text rows hold -->, which a reader may take for a time line
+//   %d cues hold a |, which a frame-based file shows as a line break
+//   %d cue settings left out
+//   %d cue texts longer than 64 KiB, the rest left out
+std::string ConvertNote(const ConvertSummary& summary);
 
 }  // namespace krel
