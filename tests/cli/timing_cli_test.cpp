@@ -139,6 +139,32 @@ TEST_F(TimingCli, TidyTellsEveryChange) {
   EXPECT_EQ((*object)["rules"]["overlaps"].String(), "keep");
 }
 
+TEST_F(TimingCli, ConvertTakesItsTargetFromToOrTheName) {
+  dir_.Write("film.sub", Bytes("{1}{1}25\r\n{25}{50}{y:i}Hi|there\r\n"));
+  CurrentDirScope cwd(dir_.path());
+  ExpectUsageErrors({{"convert", "film.sub", "film.out"},
+                     {"convert", "film.sub", "-"},
+                     {"convert", "film.sub", "film.srt", "--to", "ass"},
+                     {"convert", "film.sub", "film.srt", "--from-encoding="},
+                     {"convert", "film.sub", "film.vtt", "--to-encoding", "ISO-8859-2"},
+                     {"convert", "film.sub", "film.srt", "--fps", "0"}},
+                    "Usage: krel-cli shift");
+  CliRun srt = RunCli({"convert", "film.sub", "FILM.SRT"});
+  EXPECT_EQ(srt.status, kMessage) << srt.err;
+  EXPECT_EQ(srt.out, "FILM.SRT generated\r\nconverted 1 cue from frame-based to SubRip at 25 fps, the rate of the "
+                     "frame-rate line\n");
+  EXPECT_EQ(dir_.Read("FILM.SRT"), Bytes("1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Hi</i>\r\nthere\r\n\r\n"));
+  // From standard input to standard output, the message on standard error.
+  CliRun back = RunCli({"convert", "-", "-", "--to", "sub", "--fps", "25"}, "", dir_.Path("FILM.SRT"));
+  EXPECT_EQ(back.status, kMessage) << back.err;
+  EXPECT_EQ(back.out, Bytes("{1}{1}25\r\n{25}{50}{y:i}Hi|there\r\n"));
+  EXPECT_EQ(back.err.rfind("standard output generated\r\n", 0), 0u) << back.err;
+  CliRun refused = RunCli({"convert", "FILM.SRT", "again.srt"});
+  EXPECT_EQ(refused.status, kRefused);
+  EXPECT_EQ(refused.err, "krel-cli: refused: the original is SubRip: convert makes a frame-based file of it, not SubRip\n");
+  EXPECT_FALSE(dir_.Exists("again.srt"));
+}
+
 TEST_F(TimingCli, RefusedSaysWhyWithNothingWritten) {
   const std::string original = dir_.Write("film.sub", Bytes("{100}{200}a\r\n{10}{20}b\r\n"));
   const std::string new_path = dir_.Path("new.sub");
