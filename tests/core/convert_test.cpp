@@ -118,35 +118,34 @@ INSTANTIATE_TEST_SUITE_P(Table, Styles, testing::ValuesIn(kStyles),
 // What other programs write: tags in any case, colours with or without
 // quotes, WebVTT's escapes, ASS/SSA's override codes.
 TEST_F(ConvertFiles, TagsAndOverridesOfOtherWriters) {
+  // Each text in a cue from 0 to 1 s.
+  const std::string subrip = "1\n00:00:00,000 --> 00:00:01,000\n";
+  const std::string vtt = "WEBVTT\n\n00:00.000 --> 00:01.000\n";
+  const std::string ass = "[Events]\nDialogue: 0,0:00:00.00,0:00:01.00,,,0,0,0,,";
   struct {
     const char* name;
-    std::string original;
-    const char* line;  // the frame-based line that comes out
+    const std::string& head;
+    const char* text;
+    const char* line;  // the frame-based text that comes out
     std::int64_t other_codes;
   } const cases[] = {
       // A tag across two rows of three is neither a row's nor the whole line's.
-      {"UpperCaseTags", "1\n00:00:00,000 --> 00:00:01,000\n<I>a</I>\n<B>b\nc</B>\n", "{y:i}a|<B>b|c</B>", 2},
-      {"FontWithoutQuotes", "1\n00:00:00,000 --> 00:00:01,000\n<font color=#00ff00>g</font>\n", "{c:$00ff00}g", 0},
-      {"NamedColourStays", "1\n00:00:00,000 --> 00:00:01,000\n<font color=\"red\">r</font>\n",
-       "<font color=\"red\">r</font>", 2},
-      {"AssBlockInSubRipStays", "1\n00:00:00,000 --> 00:00:01,000\n{\\an8}top\n", "{\\an8}top", 1},
-      {"WholeAndRowTogether", "1\n00:00:00,000 --> 00:00:01,000\n<i><b>a</b>\nb</i>\n", "{Y:i}{y:b}a|b", 0},
-      {"CloseInsideIsNoWholeLine", "1\n00:00:00,000 --> 00:00:01,000\n<i>a</i> <i>b\nc</i>\n",
-       "<i>a</i> <i>b|c</i>", 4},
-      {"VttEscapesAndVoices", "WEBVTT\n\n00:00.000 --> 00:01.000\n<v Anna>Tom &amp; Jerry &lt;3</v>\n",
-       "<v Anna>Tom & Jerry <3</v>", 2},
-      {"AssWholeLine", "[Events]\nDialogue: 0,0:00:00.00,0:00:01.00,,,0,0,0,,{\\i1}a\\Nb\n", "{Y:i}a|b", 0},
-      {"AssRowSetAndReset", "[Events]\nDialogue: 0,0:00:00.00,0:00:01.00,,,0,0,0,,{\\b1}a{\\b0}\\Nb\n", "{y:b}a|b", 0},
-      {"AssLastRow", "[Events]\nDialogue: 0,0:00:00.00,0:00:01.00,,,0,0,0,,a\\N{\\u1}{\\c&HFF&}b\n",
-       "a|{y:u}{c:$0000FF}b", 0},
-      {"AssChangedLaterStays", "[Events]\nDialogue: 0,0:00:00.00,0:00:01.00,,,0,0,0,,{\\i1}a\\Nb{\\i0}c\n",
-       "{\\i1}a|b{\\i0}c", 2},
-      {"AssOtherOverridesStay", "[Events]\nDialogue: 0,0:00:00.00,0:00:01.00,,,0,0,0,,{\\an8\\i1}a\\nb\\hc\n",
-       "{\\an8\\i1}a\\nb\\hc", 3},
+      {"UpperCaseTags", subrip, "<I>a</I>\n<B>b\nc</B>", "{y:i}a|<B>b|c</B>", 2},
+      {"FontWithoutQuotes", subrip, "<font color=#00ff00>g</font>", "{c:$00ff00}g", 0},
+      {"NamedColourStays", subrip, "<font color=\"red\">r</font>", "<font color=\"red\">r</font>", 2},
+      {"AssBlockInSubRipStays", subrip, "{\\an8}top", "{\\an8}top", 1},
+      {"WholeAndRowTogether", subrip, "<i><b>a</b>\nb</i>", "{Y:i}{y:b}a|b", 0},
+      {"CloseInsideIsNoWholeLine", subrip, "<i>a</i> <i>b\nc</i>", "<i>a</i> <i>b|c</i>", 4},
+      {"VttEscapesAndVoices", vtt, "<v Anna>Tom &amp; Jerry &lt;3</v>", "<v Anna>Tom & Jerry <3</v>", 2},
+      {"AssWholeLine", ass, "{\\i1}a\\Nb", "{Y:i}a|b", 0},
+      {"AssRowSetAndReset", ass, "{\\b1}a{\\b0}\\Nb", "{y:b}a|b", 0},
+      {"AssLastRow", ass, "a\\N{\\u1}{\\c&HFF&}b", "a|{y:u}{c:$0000FF}b", 0},
+      {"AssChangedLaterStays", ass, "{\\i1}a\\Nb{\\i0}c", "{\\i1}a|b{\\i0}c", 2},
+      {"AssOtherOverridesStay", ass, "{\\an8\\i1}a\\nb\\hc", "{\\an8\\i1}a\\nb\\hc", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run(c.original, To(SubtitleKind::FrameBased, kPal, "25")),
+    EXPECT_EQ(Run(c.head + c.text + "\n", To(SubtitleKind::FrameBased, kPal, "25")),
               std::string("{1}{1}25\r\n{0}{25}") + c.line + "\r\n");
     const std::string counted = std::to_string(c.other_codes) + " other style codes kept as they stand";
     EXPECT_EQ(outcome_.message.find(counted) != std::string::npos, c.other_codes != 0) << outcome_.message;
