@@ -223,6 +223,10 @@ void RequireProperties(const RetimeCase& c, std::string_view original, std::stri
   std::vector<std::pair<std::int64_t, std::int64_t>> starts;  // old, new
   for (const auto& [number, index] : kept) {
     const std::string& before = lines[static_cast<std::size_t>(number - 1)];
+    if (!krel::model::ReferenceIsValidLine(before)) {  // kept in its place
+      KREL_REQUIRE(out[index] == before, "malformed line " + std::to_string(number) + " changed: " + Escaped(out[index]));
+      continue;
+    }
     const auto [old_start, old_text] = StartAndText(before);
     const auto [new_start, new_text] = StartAndText(out[index]);
     if (number == 1 && c.kind == RetimeCase::kFps) continue;  // the frame-rate line gets the new rate
@@ -298,7 +302,7 @@ void CheckConvert(const krel::test::BackendFolder& folder, const std::uint8_t* h
   const std::string message = GeneratedMessage(new_path, want.errors, folder.Path(krel::kErrorReportName)) + want.notes;
   KREL_REQUIRE(got.message == message, "message\n  expected: " + Escaped(message) + "\n  got:      " + Escaped(got.message));
 
-  if (want.cues.empty() || want.arrows) return;
+  if (want.cues.empty() || !want.reads_back) return;
   krel::ConvertRequest back;
   back.target = krel::SubtitleKind::FrameBased;
   back.fps = krel::ParseRate(want.rate_text);

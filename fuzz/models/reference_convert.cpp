@@ -139,7 +139,7 @@ ConvertResult ReferenceConvert(std::string_view file, const ConvertCase& c) {
   }
   result.frame_based = true;
 
-  std::string out = mark ? "\xEF\xBB\xBF" : "";
+  std::string out;
   if (c.vtt) out += "WEBVTT\r\n\r\n";
   std::int64_t overlaps = 0, out_of_order = 0, backwards = 0, beyond = 0, other = 0, empty_rows = 0, arrows = 0;
   std::optional<Big> last_start, last_end;
@@ -180,8 +180,10 @@ ConvertResult ReferenceConvert(std::string_view file, const ConvertCase& c) {
     out += "\r\n";
     result.cues.push_back(cue);
   }
-  result.new_file = out;
-  result.arrows = arrows != 0;
+  // The mark goes in front of the first line written, when one is.
+  result.new_file = mark && !out.empty() ? "\xEF\xBB\xBF" + out : out;
+  result.reads_back = arrows == 0;
+  for (const ConvertedCue& cue : result.cues) result.reads_back = result.reads_back && cue.text.find('\x1A') == std::string::npos;
   const Big cues = static_cast<Big>(result.cues.size());
   result.notes = "\r\nconverted " + Text(cues) + (cues == 1 ? " cue" : " cues") + " from frame-based to " +
                  (c.vtt ? "WebVTT" : "SubRip") + " at " + RateName(*rate) + " fps, the rate of " +

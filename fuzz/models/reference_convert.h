@@ -32,7 +32,9 @@ struct ConvertResult {
   std::int64_t errors = 0;
   std::vector<ConvertedCue> cues;
   std::string rate_text;     // the rate as typed, for the way back
-  bool arrows = false;       // a row holds "-->": a reader would take it for a time line
+  // Nothing makes a reader of the new file read it otherwise: no row holds
+  // "-->", which is a time line, and no text a Ctrl-Z, which may end the input.
+  bool reads_back = true;
 };
 
 ConvertResult ReferenceConvert(std::string_view file, const ConvertCase& c);
