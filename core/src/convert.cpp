@@ -37,22 +37,21 @@ class Recoder {
   Recoder(std::unique_ptr<detail::TextEncoding> encoding, const std::string& from, const std::string& to)
       : encoding_(std::move(encoding)), from_(from), to_(to) {}
 
+  // text then views the converted text, valid until the next call.
   bool Recode(std::string_view& text, std::int64_t line, std::string& reason) {
     if (!encoding_) return true;
-    std::string& out = out_[next_++ % 2];  // two texts may be in use at once
-    if (!encoding_->Convert(text, out)) {
+    if (!encoding_->Convert(text, out_)) {
       reason = UnconvertibleLineReason(line, from_, to_);
       return false;
     }
-    text = out;
+    text = out_;
     return true;
   }
 
  private:
   std::unique_ptr<detail::TextEncoding> encoding_;
   std::string from_, to_;
-  std::string out_[2];
-  std::size_t next_ = 0;
+  std::string out_;
 };
 
 class Converter {
