@@ -211,6 +211,7 @@ int RunInfo(const CommandLine& line) {
   if (const std::string* list = line.Option("list")) {
     const std::optional<ListKind> kind = ParseListKind(*list);
     if (!kind) return TimingUsage("--list must be malformed, overlaps, out-of-order or longest");
+    if (line.arguments[0].empty()) return Present(Outcome::Refused(Refusal::EmptyOriginalPath), stdout);
     return PrintList(line.arguments[0], rate, *kind, line.Option("json") != nullptr);
   }
   return Present(DescribeFile(line.arguments[0], rate, line.Option("json") != nullptr), stdout);

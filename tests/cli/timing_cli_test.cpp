@@ -178,6 +178,9 @@ TEST_F(TimingCli, RefusedSaysWhyWithNothingWritten) {
       {{"fps", original, new_path, "header", "25"}, "krel-cli: refused: the file has no frame-rate line\n"},
       {{"sync", original, new_path, "1=5", "3=9"}, "krel-cli: refused: the file has 2 lines, so it has no line 3\n"},
       {{"info", ""}, "krel-cli: refused: the original path is empty\n"},
+      {{"info", "", "--list", "malformed"}, "krel-cli: refused: the original path is empty\n"},
+      {{"tidy", "", new_path}, "krel-cli: refused: the original path is empty\n"},
+      {{"convert", "", new_path, "--to", "srt"}, "krel-cli: refused: the original path is empty\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
