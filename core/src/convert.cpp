@@ -97,7 +97,7 @@ class Converter {
     const bool vtt = summary_.to == SubtitleKind::WebVTT;
     const char separator = vtt ? '.' : ',';
     char start_clock[kMaxFileClock], end_clock[kMaxFileClock];
-    const std::int64_t start_ms = FrameToMs(start, rate), end_ms = FrameToMs(end, rate);
+    const WideInt start_ms = FrameToMs(start, rate), end_ms = FrameToMs(end, rate);
     const std::string_view from(start_clock, static_cast<std::size_t>(WriteFileClock(start_clock, start_ms, separator) - start_clock));
     const std::string_view to(end_clock, static_cast<std::size_t>(WriteFileClock(end_clock, end_ms, separator) - end_clock));
     if (!vtt) summary_.counts.beyond_subrip += (start_ms > kMaxSubRipMs) + (end_ms > kMaxSubRipMs);

@@ -515,16 +515,17 @@ std::string ListedLineText(ListKind kind, const ListedLine& line) {
 }
 
 std::string ListedLineJson(const ListedLine& line) {
-  auto ms = [&line](const std::optional<std::int32_t>& frame) -> std::optional<std::int64_t> {
+  auto ms = [&line](const std::optional<std::int32_t>& frame) -> std::optional<WideInt> {
     if (!frame || !line.rate) return std::nullopt;
     return FrameToMs(*frame, *line.rate);
   };
-  auto clock = [](const std::optional<std::int64_t>& at) { return at ? JsonString(Clock(*at)) : "null"; };
-  const std::optional<std::int64_t> start_ms = ms(line.start), end_ms = ms(line.end);
+  auto clock = [](const std::optional<WideInt>& at) { return at ? JsonString(Clock(*at)) : "null"; };
+  auto number = [](const std::optional<WideInt>& at) { return at ? detail::WideDecimal(*at) : "null"; };
+  const std::optional<WideInt> start_ms = ms(line.start), end_ms = ms(line.end);
   const std::string_view shown = ListedBytes(line);
   return "{\"line\":" + detail::Decimal(line.number) + ",\"start_frame\":" + OrNone(line.start, "null") +
          ",\"end_frame\":" + OrNone(line.end, "null") + ",\"start\":" + clock(start_ms) + ",\"end\":" + clock(end_ms) +
-         ",\"start_ms\":" + OrNone(start_ms, "null") + ",\"end_ms\":" + OrNone(end_ms, "null") +
+         ",\"start_ms\":" + number(start_ms) + ",\"end_ms\":" + number(end_ms) +
          ",\"bytes\":" + detail::Decimal(line.bytes) + ",\"text\":" + JsonString(shown) +
          ",\"cut\":" + (static_cast<std::int64_t>(shown.size()) < line.bytes ? "true" : "false") + "}";
 }

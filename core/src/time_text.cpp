@@ -85,8 +85,8 @@ bool IsWholeFrames(const TypedTime& time, Rate rate) noexcept {
   return time.units * rate.num % (PowerOfTen(time.decimals) * rate.den) == 0;
 }
 
-std::int64_t FrameToMs(std::int64_t frame, Rate rate) noexcept {
-  return static_cast<std::int64_t>(RoundHalfUp(WideInt{frame} * 1000 * rate.den, rate.num));
+WideInt FrameToMs(std::int64_t frame, Rate rate) noexcept {
+  return RoundHalfUp(WideInt{frame} * 1000 * rate.den, rate.num);
 }
 
 std::int64_t MsToFrame(std::int64_t ms, Rate rate) noexcept {
@@ -97,11 +97,11 @@ WideInt TicksToFrame(std::int64_t ticks, std::int64_t ticks_per_second, Rate rat
   return RoundHalfUp(WideInt{ticks} * rate.num, WideInt{ticks_per_second} * rate.den);
 }
 
-char* WriteFileClock(char* out, std::int64_t ms, char separator) noexcept {
-  const std::int64_t hours = ms / 3600000;
+char* WriteFileClock(char* out, WideInt ms, char separator) noexcept {
+  const auto hours = static_cast<std::int64_t>(ms / 3600000);  // at most about 1.3 * 10^15
   if (hours < 10) *out++ = '0';
   out = detail::WriteDecimal(out, hours);
-  auto two = [&out](std::int64_t v) {
+  auto two = [&out](WideInt v) {
     *out++ = static_cast<char>('0' + v / 10);
     *out++ = static_cast<char>('0' + v % 10);
   };
@@ -110,7 +110,7 @@ char* WriteFileClock(char* out, std::int64_t ms, char separator) noexcept {
   *out++ = ':';
   two(ms / 1000 % 60);
   *out++ = separator;
-  const std::int64_t millis = ms % 1000;
+  const WideInt millis = ms % 1000;
   *out++ = static_cast<char>('0' + millis / 100);
   two(millis % 100);
   return out;

@@ -160,6 +160,19 @@ TEST_F(ListedLines, FirstBytesEscapedAndNeverHalfACharacter) {
   EXPECT_EQ(longest.back(), "line 4 (6 bytes), frames 1-2: {1}{2}");  // the first of three equals
 }
 
+// Times past what 64 bits of milliseconds hold, at the slowest rate.
+TEST_F(ListedLines, TimesAtTheSlowestRate) {
+  const std::string file = Bytes("{0}{2147483647}x\r\n");
+  EXPECT_EQ(List(file, ListKind::Longest, Rate{1, 2147483647}),
+            std::vector<std::string>{
+                "line 1 (16 bytes), frames 0-2147483647, 0:00:00.000-1281023892814561:16:49.000: {0}{2147483647}x"});
+  std::vector<std::string> objects;
+  ListLines(dir_.Write("film.sub", file), Rate{1, 2147483647}, ListKind::Longest,
+            [&](const ListedLine& line) { objects.push_back(ListedLineJson(line)); });
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_NE(objects[0].find("\"end_ms\":4611686014132420609000,"), std::string::npos) << objects[0];
+}
+
 TEST_F(ListedLines, Json) {
   std::vector<std::string> objects;
   ListLines(dir_.Write("film.sub", kFixture), std::nullopt, ListKind::Overlaps,

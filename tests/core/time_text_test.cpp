@@ -101,7 +101,7 @@ TEST(FrameTimes, OneAndTwoFramesAtTheNtscRate) {
 
 TEST(FileClock, SubRipAndWebVttHoursTakeTwoDigitsOrMore) {
   char text[kMaxFileClock];
-  auto clock = [&text](std::int64_t ms, char separator) {
+  auto clock = [&text](WideInt ms, char separator) {
     return std::string(text, WriteFileClock(text, ms, separator));
   };
   EXPECT_EQ(clock(0, ','), "00:00:00,000");
@@ -110,6 +110,8 @@ TEST(FileClock, SubRipAndWebVttHoursTakeTwoDigitsOrMore) {
   EXPECT_EQ(clock(kMaxSubRipMs + 1, '.'), "100:00:00.000");
   // The highest frame at 1 fps.
   EXPECT_EQ(clock(FrameToMs(2147483647, {1, 1}), ','), "596523:14:07,000");
+  // The highest frame at the slowest rate, past what 64 bits hold.
+  EXPECT_EQ(clock(FrameToMs(2147483647, {1, 2147483647}), '.'), "1281023892814561:16:49.000");
 }
 
 // The rates a film comes at, and odd ones up to 999 fps.
@@ -128,7 +130,7 @@ TEST(FrameTimes, ExhaustiveRoundTripThroughTheClocks) {
     SCOPED_TRACE(RateText(rate));
     std::int64_t failures = 0;
     auto check = [&](std::int64_t frame) {
-      const std::int64_t ms = FrameToMs(frame, rate);
+      const auto ms = static_cast<std::int64_t>(FrameToMs(frame, rate));
       const char separator = frame % 2 == 0 ? ',' : '.';
       const std::string_view clock(text, static_cast<std::size_t>(WriteFileClock(text, ms, separator) - text));
       const std::optional<std::int64_t> read = separator == ',' ? ParseSubRipTime(clock) : ParseVttTime(clock);

@@ -47,7 +47,9 @@ bool IsWholeFrames(const TypedTime& time, Rate rate) noexcept;
 // ms = round(frame * 1000 / rate) and frame = round(ms * rate / 1000),
 // halves up, as exact fractions: a frame taken to milliseconds and back is
 // the same frame at every rate up to 1000 fps.
-std::int64_t FrameToMs(std::int64_t frame, Rate rate) noexcept;
+// The milliseconds are exact for every frame and rate, up to about
+// 4.6 * 10^21 at the slowest rate.
+WideInt FrameToMs(std::int64_t frame, Rate rate) noexcept;
 std::int64_t MsToFrame(std::int64_t ms, Rate rate) noexcept;
 // Ticks of 1 / ticks_per_second seconds (a cue's times) to frames, the same way.
 WideInt TicksToFrame(std::int64_t ticks, std::int64_t ticks_per_second, Rate rate) noexcept;
@@ -57,7 +59,7 @@ inline constexpr std::size_t kMaxFileClock = 32;
 // "HH:MM:SS,mmm" for SubRip (separator ','), "HH:MM:SS.mmm" for WebVTT
 // ('.'), ms >= 0; the hours take two digits or as many as they need.
 // Returns the end of what it wrote.
-char* WriteFileClock(char* out, std::int64_t ms, char separator) noexcept;
+char* WriteFileClock(char* out, WideInt ms, char separator) noexcept;
 // The last time SubRip's two-digit hours can hold: 99:59:59,999.
 inline constexpr std::int64_t kMaxSubRipMs = 100LL * 3600000 - 1;
 
