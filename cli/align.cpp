@@ -267,6 +267,7 @@ int RunAlign(const CommandLine& line) {
   request.splits = line.Option("splits") != nullptr;
   request.clamp = line.Option("clamp") != nullptr;
   request.force = line.Option("force") != nullptr;
+  request.keep_malformed = line.Option("keep-malformed") != nullptr;
   const bool json = line.Option("json") != nullptr;
 
   const std::string& original = line.arguments[0];

@@ -114,7 +114,8 @@ int Run(int argc, char** argv) {
   if (argc == 2 && command == "--help") {
     std::fputs(kUsageText, stdout);
     std::fputs(kTimingHelp, stdout);
-    return std::fflush(stdout) == 0 ? kMessage : kFailure;
+    // A text longer than the stream's buffer fails in fputs already, which only marks the stream.
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kMessage : kFailure;
   }
   if (argc == 2 && command == "--version") {
     std::printf("krel-cli %s\n", KREL_VERSION);

@@ -41,12 +41,12 @@ class AssEvents final : public CueFormat {
       if (field == text_) text = value;
     }
     if (!start || !end) {
-      build.Damaged(number);
+      build.Damaged(number, line);
       return false;
     }
     build.cue.start = *start;
     build.cue.end = *end;
-    build.cue.line = number;
+    build.cue.line = build.cue.text_line = number;
     build.text.ViewSingle(text);
     return true;
   }

@@ -40,8 +40,10 @@ struct CueBuild {
   Cue cue;
   CueText text;
   CueCounts counts;
-  void Damaged(std::int64_t line) noexcept {
+  DamageSink* sink = nullptr;  // told of each damaged line, with its text
+  void Damaged(std::int64_t line, std::string_view line_text) {
     if (counts.damaged++ == 0) counts.first_damaged_line = line;
+    if (sink != nullptr) sink->Damaged(line, line_text);
   }
 };
 
@@ -58,7 +60,8 @@ class CueFormat {
 std::unique_ptr<CueFormat> SubRipCues();
 std::unique_ptr<CueFormat> VttCues();
 std::unique_ptr<CueFormat> AssCues();
-std::unique_ptr<CueFormat> FrameCues(Rate rate);
+// Strict, for an original: a blank line is damaged as any malformed one.
+std::unique_ptr<CueFormat> FrameCues(Rate rate, bool strict = false);
 
 // The lines that tell a kind.
 // One to 20 digits, blanks around them allowed.

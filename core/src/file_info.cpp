@@ -6,6 +6,7 @@
 #include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "original_file.h"
+#include "subtitle_order.h"
 
 namespace krel {
 
@@ -18,7 +19,7 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
   FileInfo info;
   info.rate = rate;
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(path);
-  std::optional<std::int32_t> previous_end;
+  detail::SubtitleOrder order;
   while (!reader->AtEnd()) {
     std::string_view line = reader->ReadLine();
     const std::int64_t number = ++info.lines;
@@ -45,11 +46,11 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
     for (std::optional<std::int32_t> frame : {start, end})
       if (frame && (!info.last_frame || *frame > *info.last_frame)) info.last_frame = frame;
     if (!start) continue;
-    if (info.last_start && *start < *info.last_start) ++info.out_of_order;
-    if (info.last_start && previous_end && *start < *previous_end) ++info.overlaps;
+    const detail::SubtitleOrder::Seen seen = order.Next(*start, end);
+    if (seen.out_of_order) ++info.out_of_order;
+    if (seen.overlaps) ++info.overlaps;
     if (!info.first_start) info.first_start = start;
     info.last_start = start;
-    previous_end = end;
   }
   info.ctrl_z = reader->EndedAtCtrlZ();
   reader->Close();

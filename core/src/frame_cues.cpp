@@ -11,10 +11,10 @@ namespace {
 
 class FrameLines final : public CueFormat {
  public:
-  explicit FrameLines(Rate rate) : den_(rate.den) {}
+  FrameLines(Rate rate, bool strict) : den_(rate.den), strict_(strict) {}
 
   bool Take(std::int64_t number, std::string_view line, CueBuild& build) override {
-    if (IsBlankLine(line)) return false;
+    if (!strict_ && IsBlankLine(line)) return false;
     std::optional<std::int32_t> start, end;
     FrameGroups groups;
     if (IsValidLine(line)) {
@@ -25,23 +25,24 @@ class FrameLines final : public CueFormat {
       }
     }
     if (!start || !end) {
-      build.Damaged(number);
+      build.Damaged(number, line);
       return false;
     }
     // Exact: a frame at num/den fps lasts den ticks of 1/num s.
     build.cue.start = std::int64_t{*start} * den_;
     build.cue.end = std::int64_t{*end} * den_;
-    build.cue.line = number;
+    build.cue.line = build.cue.text_line = number;
     build.text.ViewSingle(groups.rest);
     return true;
   }
 
  private:
   std::int64_t den_;
+  bool strict_;
 };
 
 }  // namespace
 
-std::unique_ptr<CueFormat> FrameCues(Rate rate) { return std::make_unique<FrameLines>(rate); }
+std::unique_ptr<CueFormat> FrameCues(Rate rate, bool strict) { return std::make_unique<FrameLines>(rate, strict); }
 
 }  // namespace krel::detail

@@ -3,10 +3,15 @@
 
 #include "decimal.h"
 #include "krel/align.h"
+#include "krel/convert.h"
+#include "krel/subtitle_cues.h"
 #include "krel/file_info.h"
 #include "krel/frame_rate.h"
+#include "krel/line_listing.h"
 #include "krel/subtitle_cues.h"
 #include "krel/system_codes.h"
+#include "krel/tidy.h"
+#include "krel/time_text.h"
 
 namespace krel {
 namespace {
@@ -25,8 +30,12 @@ std::string LineNumbered(const char* before, std::int64_t line, const char* afte
   return before + detail::Decimal(line) + after;
 }
 
-std::string NotSubtitle(const std::string& what) {
-  return kNotSubtitleStart + what;
+// The file ("the reference" or "the original"), then what every reason for
+// a file that is no subtitle file says after the reference's name.
+std::string NotSubtitle(std::string_view file, const std::string& what) {
+  constexpr std::string_view start = kNotSubtitleStart, reference = "the reference";
+  static_assert(start.substr(0, reference.size()) == reference);
+  return std::string(file) + std::string(start.substr(reference.size())) + what;
 }
 
 std::string CannotReadAs(SubtitleKind kind) {
@@ -47,11 +56,25 @@ std::string OrNone(const std::optional<T>& value, const char* none) {
   return value ? detail::Decimal(*value) : std::string(none);
 }
 
-// A JSON string of text that holds no byte to escape but '"' and '\\'; the
-// texts given are rates and clock times.
+bool IsControlByte(unsigned char byte) noexcept { return byte < 0x20 || byte == 0x7F; }
+
+// A byte's two hexadecimal digits, after the escape that goes before them.
+void AppendHexEscape(std::string& text, const char* escape, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  text += escape;
+  text += kHex[byte >> 4];
+  text += kHex[byte & 15];
+}
+
+// A JSON string: '"', '\\' and control bytes escaped, other bytes as they stand.
 std::string JsonString(std::string_view text) {
   std::string quoted = "\"";
   for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsControlByte(byte)) {
+      AppendHexEscape(quoted, "\\u00", byte);
+      continue;
+    }
     if (c == '"' || c == '\\') quoted += '\\';
     quoted += c;
   }
@@ -116,6 +139,8 @@ std::string RetimedMessage(std::string_view new_name, std::int64_t errors, std::
     text += "\r\n" + detail::Decimal(counts.unadjustable) +
             " lines hold a frame number that cannot be adjusted, written unchanged";
   if (counts.clamped != 0) text += "\r\n" + detail::Decimal(counts.clamped) + " frame numbers clamped";
+  if (counts.kept_malformed != 0)
+    text += "\r\n" + detail::Decimal(counts.kept_malformed) + " malformed lines written unchanged in their places";
   if (!note.empty()) {
     text += "\r\n";
     text.append(note);
@@ -214,16 +239,16 @@ const char* SubtitleKindName(SubtitleKind kind) {
   return "frame-based";
 }
 
-std::string EmptyReferenceReason() { return NotSubtitle("it is empty"); }
+std::string EmptyReferenceReason(std::string_view file) { return NotSubtitle(file, "it is empty"); }
 
-std::string UnknownReferenceReason(std::int64_t line) {
-  return NotSubtitle(LineNumbered("line ", line,
-                                  " is not a cue number, a SubRip time line, WEBVTT, an ASS/SSA section such as "
-                                  "[Script Info] or a {start}{end} line"));
+std::string UnknownReferenceReason(std::int64_t line, std::string_view file) {
+  return NotSubtitle(file, LineNumbered("line ", line,
+                                        " is not a cue number, a SubRip time line, WEBVTT, an ASS/SSA section such "
+                                        "as [Script Info] or a {start}{end} line"));
 }
 
-std::string NumberWithoutTimeReason(std::int64_t line) {
-  return NotSubtitle(LineNumbered("the number on line ", line, " is not followed by a SubRip time line"));
+std::string NumberWithoutTimeReason(std::int64_t line, std::string_view file) {
+  return NotSubtitle(file, LineNumbered("the number on line ", line, " is not followed by a SubRip time line"));
 }
 
 std::string UnreadableReferenceReason(SubtitleKind kind, std::int64_t line, std::int64_t damaged,
@@ -415,6 +440,204 @@ std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std:
   text += SubtitleKindName(kind);
   if (kind == SubtitleKind::FrameBased && rate) text += " at " + RateText(*rate) + " fps";
   return text + ", " + detail::Decimal(cues) + (cues == 1 ? " cue)" : " cues)");
+}
+
+namespace {
+
+// The time that frames stand for, in the form the user typed: "-2.480 s"
+// or "+0:01:02.320"; halves of a millisecond away from 0.
+std::string BecameText(const TypedTime& typed, std::int64_t frames, const Rate& rate) {
+  const std::int64_t ms = OffsetMs(frames, rate);
+  const std::int64_t magnitude = ms < 0 ? -ms : ms;
+  std::string text = ms < 0 ? "-" : typed.sign == '+' ? "+" : "";
+  if (typed.clock) return text + Clock(magnitude);
+  return text + detail::Decimal(magnitude / 1000) + "." + detail::Decimal(1000 + magnitude % 1000).substr(1) + " s";
+}
+
+std::string AtRate(const Rate& rate) { return " at " + RateText(rate) + " fps"; }
+
+}  // namespace
+
+std::string TimeFramesNote(const TypedTime& time, std::int64_t frames, const Rate& rate, bool place) {
+  std::string text = time.text + (place ? " is frame " + detail::Decimal(frames)
+                                        : " is " + detail::Decimal(frames) +
+                                              (frames == 1 || frames == -1 ? " frame" : " frames"));
+  text += AtRate(rate);
+  if (!IsWholeFrames(time, rate)) text += ", " + BecameText(time, frames, rate);
+  return text;
+}
+
+std::string ZeroTimeOffsetReason(const TypedTime& time, const Rate& rate) {
+  return time.text + " is 0 frames" + AtRate(rate) + ", so nothing would move";
+}
+
+std::string TimeBeyondFramesReason(const TypedTime& time, std::int64_t frames, const Rate& rate) {
+  return time.text + " is frame " + detail::Decimal(frames) + AtRate(rate) + ", above 2147483647";
+}
+
+namespace {
+
+// The first bytes that a list shows, cut before a UTF-8 character's
+// continuation so that no character is broken.
+std::string_view ListedBytes(const ListedLine& line) {
+  std::size_t cut = line.head.size() < kListedBytes ? line.head.size() : kListedBytes;
+  if (static_cast<std::int64_t>(cut) < line.bytes)
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(line.head[cut]) & 0xC0) == 0x80; ++back)
+      --cut;
+  return line.head.substr(0, cut);
+}
+
+std::string OrUnknown(const std::optional<std::int32_t>& frame) { return frame ? detail::Decimal(*frame) : "?"; }
+
+}  // namespace
+
+std::string ListedLineText(ListKind kind, const ListedLine& line) {
+  std::string text = "line " + detail::Decimal(line.number);
+  if (kind == ListKind::Longest) text += " (" + detail::Decimal(line.bytes) + " bytes)";
+  if (line.start || line.end) text += ", frames " + OrUnknown(line.start) + "-" + OrUnknown(line.end);
+  if (line.rate && (line.start || line.end)) {
+    auto clock = [&line](const std::optional<std::int32_t>& frame) {
+      return frame ? Clock(FrameToMs(*frame, *line.rate)) : std::string("?");
+    };
+    text += ", " + clock(line.start) + "-" + clock(line.end);
+  }
+  text += ": ";
+  const std::string_view shown = ListedBytes(line);
+  for (char c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (IsControlByte(byte))
+      AppendHexEscape(text, "\\x", byte);
+    else
+      text += c;
+  }
+  if (static_cast<std::int64_t>(shown.size()) < line.bytes) text += "...";
+  return text;
+}
+
+std::string ListedLineJson(const ListedLine& line) {
+  auto ms = [&line](const std::optional<std::int32_t>& frame) -> std::optional<WideInt> {
+    if (!frame || !line.rate) return std::nullopt;
+    return FrameToMs(*frame, *line.rate);
+  };
+  auto clock = [](const std::optional<WideInt>& at) { return at ? JsonString(Clock(*at)) : "null"; };
+  auto number = [](const std::optional<WideInt>& at) { return at ? detail::WideDecimal(*at) : "null"; };
+  const std::optional<WideInt> start_ms = ms(line.start), end_ms = ms(line.end);
+  const std::string_view shown = ListedBytes(line);
+  return "{\"line\":" + detail::Decimal(line.number) + ",\"start_frame\":" + OrNone(line.start, "null") +
+         ",\"end_frame\":" + OrNone(line.end, "null") + ",\"start\":" + clock(start_ms) + ",\"end\":" + clock(end_ms) +
+         ",\"start_ms\":" + number(start_ms) + ",\"end_ms\":" + number(end_ms) +
+         ",\"bytes\":" + detail::Decimal(line.bytes) + ",\"text\":" + JsonString(shown) +
+         ",\"cut\":" + (static_cast<std::int64_t>(shown.size()) < line.bytes ? "true" : "false") + "}";
+}
+
+namespace {
+
+// "1 frame", "%d frames".
+std::string Frames(std::int64_t n) { return detail::Decimal(n) + (n == 1 ? " frame" : " frames"); }
+
+void CountLine(std::string& text, std::int64_t count, const std::string& what) {
+  if (count == 0) return;
+  if (!text.empty()) text += "\r\n";
+  text += detail::Decimal(count) + " " + what;
+}
+
+const char* TidyRuleName(TidyRule rule) {
+  switch (rule) {
+    case TidyRule::Overlap: return "overlap";
+    case TidyRule::Gap: return "gap";
+    case TidyRule::MaxDuration: return "max-duration";
+    case TidyRule::MinDuration: break;
+  }
+  return "min-duration";
+}
+
+}  // namespace
+
+std::string TidyNote(const TidyCounts& counts, const TidyRules& rules) {
+  std::string text;
+  const std::string gap = Frames(rules.min_gap);
+  const std::string shortest = Frames(rules.min_duration.value_or(0));
+  CountLine(text, counts.overlap, "ends moved earlier for an overlap");
+  CountLine(text, counts.gap, "ends moved earlier for a gap of " + gap);
+  CountLine(text, counts.max_duration, "ends moved earlier for a maximum duration of " +
+                                           Frames(rules.max_duration.value_or(0)));
+  CountLine(text, counts.min_duration, "ends moved later for a minimum duration of " + shortest);
+  CountLine(text, counts.still_short, "lines stay shorter than " + shortest + ": the next line starts too soon");
+  CountLine(text, counts.still_close, "lines stay closer than " + gap + " to the next line: it starts too soon");
+  CountLine(text, counts.overlaps_kept, "overlaps kept");
+  CountLine(text, counts.overlaps_left, "overlaps left: the next line starts no later than the one it overlaps");
+  CountLine(text, counts.backwards, "lines end before they start, left as they are");
+  return text;
+}
+
+std::string DurationsCrossedReason(std::int64_t min_frames, std::int64_t max_frames) {
+  return "the minimum duration of " + Frames(min_frames) + " is above the maximum of " + Frames(max_frames);
+}
+
+std::string TidyJson(const TidyResult& result, std::string_view new_name) {
+  const TidyRules& rules = result.rules;
+  const TidyCounts& c = result.counts;
+  auto number = [](const auto& value) { return OrNone(value, "null"); };
+  std::string json = std::string("{\"written\":") + (result.written ? "true" : "false");
+  json += ",\"new\":" + JsonString(new_name);
+  json += ",\"message\":" + JsonString(result.outcome.refused() ? std::string() : result.outcome.message);
+  json += ",\"refusal\":" + (result.outcome.refusal == Refusal::Stated ? JsonString(result.outcome.reason) : "null");
+  json += ",\"rules\":{\"min_gap\":" + detail::Decimal(rules.min_gap) + ",\"min_duration\":" +
+          number(rules.min_duration) + ",\"max_duration\":" + number(rules.max_duration) + ",\"overlaps\":" +
+          (rules.keep_overlaps ? "\"keep\"" : "\"cut\"") + "}";
+  json += ",\"counts\":{\"overlap\":" + detail::Decimal(c.overlap) + ",\"gap\":" + detail::Decimal(c.gap) +
+          ",\"max_duration\":" + detail::Decimal(c.max_duration) + ",\"min_duration\":" +
+          detail::Decimal(c.min_duration) + ",\"still_short\":" + detail::Decimal(c.still_short) +
+          ",\"still_close\":" + detail::Decimal(c.still_close) + ",\"overlaps_kept\":" +
+          detail::Decimal(c.overlaps_kept) + ",\"overlaps_left\":" + detail::Decimal(c.overlaps_left) +
+          ",\"backwards\":" + detail::Decimal(c.backwards) + "}";
+  json += ",\"changes\":[";
+  for (std::size_t k = 0; k < result.changes.size(); ++k) {
+    const TidyChange& change = result.changes[k];
+    json += (k == 0 ? "{\"line\":" : ",{\"line\":") + detail::Decimal(change.line) +
+            ",\"start\":" + detail::Decimal(change.start) + ",\"end\":" + detail::Decimal(change.end) +
+            ",\"new_end\":" + detail::Decimal(change.new_end) + ",\"rule\":\"" + TidyRuleName(change.rule) + "\"}";
+  }
+  return json + "]}";
+}
+
+std::string ConvertSideReason(SubtitleKind from, SubtitleKind to) {
+  if (from == SubtitleKind::FrameBased)
+    return "the original is frame-based: convert makes SubRip or WebVTT of it, not a frame-based file";
+  return std::string("the original is ") + SubtitleKindName(from) + ": convert makes a frame-based file of it, not " +
+         SubtitleKindName(to);
+}
+
+std::string UnknownEncodingReason(std::string_view name) { return "the system knows no encoding " + std::string(name); }
+
+std::string NotAsciiEncodingReason(std::string_view name) {
+  return std::string(name) +
+         " does not keep ASCII as it is, which the frames, times and codes of a subtitle file are written in";
+}
+
+std::string UnconvertibleLineReason(std::int64_t line, std::string_view from, std::string_view to) {
+  return LineNumbered("line ", line, " cannot be converted from ") + std::string(from) + " to " + std::string(to);
+}
+
+std::string ConvertNote(const ConvertSummary& summary) {
+  const ConvertCounts& c = summary.counts;
+  std::string text = "converted " + detail::Decimal(c.cues) + (c.cues == 1 ? " cue from " : " cues from ") +
+                     SubtitleKindName(summary.from) + " to " + SubtitleKindName(summary.to) + AtRate(summary.rate) +
+                     (summary.rate_from_line ? ", the rate of the frame-rate line" : ", the rate of --fps");
+  if (summary.from_encoding && summary.to_encoding)
+    text += "\r\ntext converted from " + *summary.from_encoding + " to " + *summary.to_encoding;
+  if (summary.mark_left_out) text += "\r\nthe UTF-8 mark is left out: the new file is " + summary.to_encoding.value_or("");
+  CountLine(text, c.overlaps, "cues overlap the cue before, written as they are");
+  CountLine(text, c.out_of_order, "cues start before the cue before, written as they are");
+  CountLine(text, c.backwards, "cues end before they start, written as they are");
+  CountLine(text, c.beyond_subrip, "times beyond 99:59:59,999, written with more hour digits");
+  CountLine(text, c.other_codes, "other style codes kept as they stand");
+  CountLine(text, c.empty_rows, "empty text rows left out: an empty line would end the cue");
+  CountLine(text, c.arrow_rows, "text rows hold -->, which a reader may take for a time line");
+  CountLine(text, c.bars, "cues hold a |, which a frame-based file shows as a line break");
+  CountLine(text, c.settings, "cue settings left out");
+  CountLine(text, c.texts_cut, "cue texts longer than 64 KiB, the rest left out");
+  return text;
 }
 
 }  // namespace krel

@@ -1,6 +1,7 @@
 // The timing commands: one reading loop for shift, fps and sync.
 #include "krel/retime.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 #include <utility>
@@ -11,12 +12,11 @@
 #include "held_lines.h"
 #include "krel/file_head.h"
 #include "krel/frame_mapping.h"
-#include "krel/integrity.h"
-#include "krel/line_list.h"
 #include "krel/line_reader.h"
 #include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "krel/paths.h"
+#include "new_file.h"
 #include "original_file.h"
 
 namespace krel {
@@ -34,49 +34,39 @@ struct Plan {
   // align with splits: each run's mapping from its first line on; the first
   // run's is the mapping above.
   std::vector<std::pair<std::int64_t, FrameMapping>> runs;
+  bool keep_malformed = false;
+  // Times, made frames once the file's rate is known at line 1: the offset
+  // of shift, and --times.
+  std::optional<TypedTime> offset_time;
+  std::optional<TimeSelection> times;
+  std::optional<Rate> fps;        // the rate of a file without a frame-rate line
+  std::optional<Rate> time_rate;  // fps: FROM-RATE, whatever the file says
 };
 
 // What a run builds: nothing is written until the whole file has been read.
 class Retimer {
  public:
-  // Both lists wait in scratch files beside the new file, as Generate's do,
-  // and in the current folder for standard output.
-  Retimer(Plan plan, const std::string& new_path)
-      : plan_(std::move(plan)), output_(FolderPart(new_path)), entries_(FolderPart(new_path)) {}
+  Retimer(Plan plan, const std::string& new_path) : plan_(std::move(plan)), file_(new_path) {}
 
   template <class Source>
   void ReadAll(Source& source) {
-    std::int64_t number = 0;
-    while (!source.AtEnd() && refusal_.empty()) {
-      std::string_view line = source.ReadLine();
-      ++number;
-      if (number == 1 && FirstLine(line)) continue;
-      if (!refusal_.empty()) return;
-      if (IsValidLine(line))
-        Line(number, line);
-      else
-        AppendErrorEntry(entries_, number, line);
-    }
-    if (number == 0 && !plan_.mapping) refusal_ = kNoFrameRateLineReason;
+    const std::int64_t number = detail::ReadOriginalLines(source, *this);
+    if (number == 0) ResolveTimes(std::nullopt);
+    if (number == 0 && !plan_.mapping && refusal_.empty()) refusal_ = kNoFrameRateLineReason;
   }
 
   // After ReadAll: a Ctrl-Z that ended the input before the file's end is
   // told, with what it left unread.
   void NoteInputEnd(LineReader& reader) {
     if (!refusal_.empty()) return;
-    if (std::optional<LineReader::CtrlZEnd> end = reader.EndedAtCtrlZ(); end && end->after != 0)
-      AddNote(CtrlZNote(end->at, end->after));
+    if (std::string note = detail::InputEndNote(reader); !note.empty()) AddNote(note);
   }
 
   Outcome Finish(const std::string& new_path) {
     if (!refusal_.empty()) return Outcome::RefusedBecause(refusal_);
-    detail::SaveNewFile(output_, new_path, RateLineHead());
-    const auto errors = static_cast<std::int64_t>(entries_.Count());
-    std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
-    std::string message = RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors,
-                                         report_path, counts_, notes_);
-    if (errors != 0) WriteErrorReport(entries_, report_path);
-    return Outcome::Message(std::move(message));
+    std::string head = RateLineHead();
+    if (!time_notes_.empty()) notes_ = notes_.empty() ? time_notes_ : time_notes_ + "\r\n" + notes_;
+    return file_.Finish(new_path, counts_, notes_, head);
   }
 
   // A line of the message after the counts; the notes keep their order.
@@ -84,13 +74,30 @@ class Retimer {
     if (!notes_.empty()) notes_ += "\r\n";
     notes_.append(note);
   }
+  // A note that tells the frames a time became; these come first.
+  void AddTimeNote(std::string_view note) {
+    if (!time_notes_.empty()) time_notes_ += "\r\n";
+    time_notes_.append(note);
+  }
 
- private:
+  // The reading loop's questions.
+  bool Refused() const noexcept { return !refusal_.empty(); }
+  void Subtitle(std::int64_t number, std::string_view line) { Line(number, line); }
+  void Malformed(std::int64_t number, std::string_view line) {
+    file_.Report(number, line);
+    if (!plan_.keep_malformed) return;
+    Write({line});
+    ++counts_.kept_malformed;
+  }
+
   // Takes off the mark; true when the line was the frame-rate line, written
   // or, for fps, kept to be written first.
   bool FirstLine(std::string_view& line) {
-    lead_ = TakeUtf8Mark(line);
+    const std::string_view mark = TakeUtf8Mark(line);
+    file_.Lead(mark);
     std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
+    ResolveTimes(rate_line);
+    if (!refusal_.empty()) return false;
     if (!plan_.mapping) {
       if (!rate_line) {
         refusal_ = kNoFrameRateLineReason;
@@ -104,15 +111,16 @@ class Retimer {
     }
     if (!rate_line) return false;
     if (plan_.rate_text) {
-      rate_line_ = KeptRateLine{std::string(lead_), std::string(rate_line->frames), std::string(rate_line->text),
+      rate_line_ = KeptRateLine{std::string(mark), std::string(rate_line->frames), std::string(rate_line->text),
                                 std::string(rate_line->blanks)};
-      lead_ = {};
+      file_.Lead({});
     } else {
       Write({line});
     }
     return true;
   }
 
+ private:
   // fps: the frame-rate line gets the new rate, unless line 1 is not
   // selected, or the selection left subtitle lines out, which then keep
   // the old rate (and the note says so). Empty for the other commands.
@@ -162,15 +170,42 @@ class Retimer {
     return {room, static_cast<std::size_t>(detail::WriteDecimal(room, static_cast<std::int64_t>(value)) - room)};
   }
 
-  // One line of the new file; the first one gets the mark in front.
-  void Write(std::initializer_list<std::string_view> pieces) {
-    std::string_view parts[7];  // the mark and at most six pieces
-    std::size_t n = 0;
-    parts[n++] = lead_;
-    for (std::string_view piece : pieces) parts[n++] = piece;
-    output_.Append({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]});
-    lead_ = {};
+  // The times as frames at the file's rate, each told in a note.
+  void ResolveTimes(const std::optional<FrameRateLine>& rate_line) {
+    if (!plan_.offset_time && !plan_.times) return;
+    std::optional<Rate> rate = plan_.time_rate;
+    if (!rate) rate = detail::TimeRate(rate_line ? &rate_line->rate : nullptr, rate_line ? rate_line->text : "",
+                                       plan_.fps, refusal_);
+    if (!rate) {
+      if (plan_.to && !rate_line) refusal_ = kNoFrameRateLineReason;  // fps: FROM-RATE header
+      return;
+    }
+    if (plan_.offset_time) {
+      const std::int64_t frames = TimeToFrames(*plan_.offset_time, *rate);
+      if (frames == 0) {
+        refusal_ = ZeroTimeOffsetReason(*plan_.offset_time, *rate);
+        return;
+      }
+      plan_.mapping = FrameMapping::Offset(frames);
+      AddTimeNote(TimeFramesNote(*plan_.offset_time, frames, *rate, false));
+    }
+    if (plan_.times) {
+      NumberRange range{0, kMaxFrame};
+      auto end = [&](const std::optional<TypedTime>& time, std::int64_t& bound) {
+        if (!time) return;
+        const std::int64_t frame = TimeToFrames(*time, *rate);
+        bound = std::min<std::int64_t>(frame, kMaxFrame);
+        AddTimeNote(TimeFramesNote(*time, frame, *rate, true));
+      };
+      end(plan_.times->from, range.first);
+      end(plan_.times->to, range.last);
+      if (const std::optional<NumberRange>& frames = plan_.selection.frames)
+        range = {std::max(range.first, frames->first), std::min(range.last, frames->last)};
+      plan_.selection.frames = range;
+    }
   }
+
+  void Write(std::initializer_list<std::string_view> pieces) { file_.Write(pieces); }
 
   // The frame-rate line as read, for fps, with the mark before it.
   struct KeptRateLine {
@@ -178,13 +213,11 @@ class Retimer {
   };
 
   Plan plan_;
-  LineList output_;
-  LineList entries_;
-  std::string_view lead_;
+  detail::NewFileText file_;
   std::size_t next_run_ = 0;
   std::optional<KeptRateLine> rate_line_;
   RetimeCounts counts_;
-  std::string refusal_, notes_;
+  std::string refusal_, notes_, time_notes_;
 };
 
 std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const std::string& new_path) {
@@ -206,6 +239,9 @@ Outcome Retime(const std::string& original_path, const std::string& new_path, Pl
 Plan PlanFor(const RetimeOptions& options) {
   Plan plan;
   plan.selection = options.selection;
+  plan.keep_malformed = options.keep_malformed;
+  plan.times = options.times;
+  plan.fps = options.fps;
   return plan;
 }
 
@@ -214,7 +250,7 @@ Plan PlanFor(const RetimeOptions& options) {
 struct AnchorFrames {
   std::int64_t first = -1, second = -1;
   std::string refusal;
-  std::optional<Rate> rate_line;
+  std::optional<RateReading> rate_line;  // the rate it states, usable or not
   std::string rate_line_text;
 };
 
@@ -232,7 +268,7 @@ AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second
     if (number == 1) {
       TakeUtf8Mark(line);
       if ((rate_line = ReadFrameRateLine(line))) {
-        found.rate_line = rate_line->rate.rate;
+        found.rate_line = rate_line->rate;
         found.rate_line_text = rate_line->text;
       }
     }
@@ -297,7 +333,26 @@ void AddSyncNotes(Retimer& retimer, const FrameMapping& mapping, std::int64_t x,
   const Rate from = *ParseRate(rates->from), to = *ParseRate(rates->to);
   const auto offset = static_cast<std::int64_t>(y - FrameMapping::Rates(from, to).Map(x));
   retimer.AddNote(SyncScaleNote(ratio, rates->from, rates->to, offset));
-  if (anchors.rate_line == from) retimer.AddNote(RateLineKeptNote(anchors.rate_line_text, false));
+  if (anchors.rate_line && anchors.rate_line->rate == from) retimer.AddNote(RateLineKeptNote(anchors.rate_line_text, false));
+}
+
+// The frames of anchors given as times, at the file's rate (the
+// frame-rate line's, else --fps); the reason when they cannot be had, else
+// the notes that tell them.
+std::string AnchorTimes(Anchor& first, Anchor& second, const AnchorFrames& anchors, std::optional<Rate> fps,
+                        std::vector<std::string>& notes) {
+  for (Anchor* anchor : {&first, &second}) {
+    if (!anchor->time) continue;
+    std::string reason;
+    const std::optional<Rate> rate =
+        detail::TimeRate(anchors.rate_line ? &*anchors.rate_line : nullptr, anchors.rate_line_text, fps, reason);
+    if (!rate) return reason;
+    const std::int64_t frame = TimeToFrames(*anchor->time, *rate);
+    if (frame > kMaxFrame) return TimeBeyondFramesReason(*anchor->time, frame, *rate);
+    anchor->frame = static_cast<std::int32_t>(frame);
+    notes.push_back(TimeFramesNote(*anchor->time, frame, *rate, true));
+  }
+  return {};
 }
 
 }  // namespace
@@ -312,12 +367,22 @@ Outcome ShiftFrames(const std::string& original_path, const std::string& new_pat
   return Retime(original_path, new_path, std::move(plan));
 }
 
+Outcome ShiftByTime(const std::string& original_path, const std::string& new_path, const TypedTime& offset,
+                    const RetimeOptions& options) {
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
+  Plan plan = PlanFor(options);
+  plan.clamp = options.clamp;
+  plan.offset_time = offset;
+  return Retime(original_path, new_path, std::move(plan));
+}
+
 Outcome ConvertFrameRate(const std::string& original_path, const std::string& new_path,
                          std::optional<Rate> from, Rate to, std::string_view to_text,
                          const RetimeOptions& options) {
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
   Plan plan = PlanFor(options);
   if (from) plan.mapping = FrameMapping::Rates(*from, to);
+  plan.time_rate = from;
   plan.to = to;
   plan.rate_text = to_text;
   return Retime(original_path, new_path, std::move(plan));
@@ -334,6 +399,9 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   detail::HeldLines held(FolderPart(new_path));
   AnchorFrames x = FindAnchors(*reader, first.line, second.line, stream ? &held : nullptr);
   if (!x.refusal.empty()) return Outcome::RefusedBecause(x.refusal);
+  std::vector<std::string> notes;
+  if (std::string reason = AnchorTimes(first, second, x, options.fps, notes); !reason.empty())
+    return Outcome::RefusedBecause(reason);
   if (x.first == x.second) return Outcome::RefusedBecause(SameStartAnchorReason(first.line, second.line, x.first));
   if (x.first > x.second) {
     std::swap(first, second);
@@ -347,6 +415,7 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   const FrameMapping mapping = *plan.mapping;
   Retimer retimer(std::move(plan), new_path);
   ReadAgain(retimer, *reader, stream, held, original_path);
+  for (const std::string& note : notes) retimer.AddTimeNote(note);
   AddSyncNotes(retimer, mapping, x.first, first.frame, x);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
@@ -439,6 +508,7 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
 
   Plan plan;
   plan.clamp = request.clamp;
+  plan.keep_malformed = request.keep_malformed;
   const RateRatio& ratio = found.ratios[found.ratio];
   const FrameScale scale = *ScaleOf(ratio, *result.rate, new_rate);
   plan.mapping = FrameMapping::Scaled(scale.num, scale.den, found.runs.front().offset);

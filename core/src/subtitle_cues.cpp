@@ -22,43 +22,50 @@ bool IsUtf16Mark(std::string_view first_line) noexcept {
 
 }  // namespace
 
-CueReader::CueReader(const std::string& path, std::optional<Rate> rate)
-    : CueReader(detail::OpenOriginal(path), rate) {}
+CueReader::CueReader(const std::string& path, std::optional<Rate> rate, CueRole role, DamageSink* damage)
+    : CueReader(detail::OpenOriginal(path), rate, role, damage) {}
 
-CueReader::CueReader(std::unique_ptr<LineReader> lines, std::optional<Rate> rate)
-    : lines_(std::move(lines)), build_(std::make_unique<detail::CueBuild>()) {
+CueReader::CueReader(std::unique_ptr<LineReader> lines, std::optional<Rate> rate, CueRole role, DamageSink* damage)
+    : lines_(std::move(lines)), build_(std::make_unique<detail::CueBuild>()), role_(role) {
+  build_->sink = damage;
   TellKind(rate);
 }
 
 CueReader::~CueReader() = default;
 
 void CueReader::TellKind(std::optional<Rate> rate) {
+  const bool original = role_ == CueRole::Original;
+  const std::string_view file = original ? "the original" : "the reference";
   std::int64_t& number = build_->counts.lines;
   std::string_view line;
   do {
     if (lines_->AtEnd()) {
-      refusal_ = EmptyReferenceReason();
+      refusal_ = EmptyReferenceReason(file);
       return;
     }
     line = lines_->ReadLine();
     if (++number == 1) {
       if (IsUtf16Mark(line)) {
-        refusal_ = kUtf16ReferenceReason;
+        refusal_ = original ? kUtf16OriginalReason : kUtf16ReferenceReason;
         return;
       }
-      TakeUtf8Mark(line);
+      utf8_mark_ = !TakeUtf8Mark(line).empty();
       // The frame-rate line is no cue, and its rate wins over the one given.
       // One whose rate cannot be used gives way to the rate given.
       if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
         rate_ = rate_line->rate.rate ? rate_line->rate.rate : rate;
         if (!rate_) {
-          refusal_ = RateReason(kReferenceRateLineRate, rate_line->text, rate_line->rate);
+          refusal_ = RateReason(original ? kRateLineRate : kReferenceRateLineRate, rate_line->text, rate_line->rate);
           return;
         }
         rate_source_ = rate_line->rate.rate ? RateSource::FrameRateLine : RateSource::Given;
-        format_ = detail::FrameCues(*rate_);
+        format_ = detail::FrameCues(*rate_, original);
         return;
       }
+    }
+    if (original && detail::IsBlankLine(line)) {
+      leading_blanks_.append(line);
+      leading_blanks_ += '\n';  // a line never holds one
     }
   } while (detail::IsBlankLine(line));
 
@@ -71,35 +78,47 @@ void CueReader::TellKind(std::optional<Rate> rate) {
     format_ = detail::AssCues();
   } else if (IsValidLine(line)) {
     if (!rate) {
-      refusal_ = kNoReferenceRateReason;
+      refusal_ = original ? kAlignNeedsRateReason : kNoReferenceRateReason;
       return;
     }
     rate_ = rate;
     rate_source_ = RateSource::Given;
-    format_ = detail::FrameCues(*rate_);
+    format_ = detail::FrameCues(*rate_, original);
+    ReportLeadingBlanks();
   } else if (ParseSubRipTimeLine(line)) {
     kind_ = SubtitleKind::SubRip;
     format_ = detail::SubRipCues();
   } else if (!detail::IsCueNumber(line)) {
-    refusal_ = UnknownReferenceReason(number);
+    refusal_ = UnknownReferenceReason(number, file);
   } else {
     // A cue number: the line after it tells. Its digits are held, as the
     // reader's view of it ends with the next line.
     held_number_.assign(detail::TrimBlanks(line));
     replay_[0].line = held_number_;
     if (lines_->AtEnd()) {
-      refusal_ = NumberWithoutTimeReason(number);
+      refusal_ = NumberWithoutTimeReason(number, file);
       return;
     }
     const std::string_view next = lines_->ReadLine();
     if (!ParseSubRipTimeLine(next)) {
-      refusal_ = NumberWithoutTimeReason(number);
+      refusal_ = NumberWithoutTimeReason(number, file);
       return;
     }
     replay_[replays_++] = {++number, next};
     kind_ = SubtitleKind::SubRip;
     format_ = detail::SubRipCues();
   }
+}
+
+// Blank lines break the line rule: a frame-based original reports them.
+void CueReader::ReportLeadingBlanks() {
+  std::int64_t number = 0;
+  for (std::size_t at = 0; at < leading_blanks_.size();) {
+    const std::size_t end = leading_blanks_.find('\n', at);
+    build_->Damaged(++number, std::string_view(leading_blanks_).substr(at, end - at));
+    at = end + 1;
+  }
+  leading_blanks_.clear();
 }
 
 std::int64_t CueReader::ticks_per_second() const noexcept {
@@ -143,8 +162,10 @@ const Cue* CueReader::HandOut() {
   return &build.cue;
 }
 
-// More damaged cues than read ones: more than half of them.
+// More damaged cues than read ones: more than half of them. An original is
+// converted whatever it holds, its damage reported line by line.
 void CueReader::Judge() {
+  if (role_ == CueRole::Original) return;
   const CueCounts& counts = build_->counts;
   if (counts.cues == 0 && counts.damaged == 0)
     refusal_ = NoCuesReason(kind_, counts.lines);

@@ -31,7 +31,7 @@ class TimedBlocks final : public CueFormat {
       previous_number_ = 0;
       const State was = state_;
       state_ = State::Between;
-      if (was == State::AfterId) build.Damaged(id_line_);
+      if (was == State::AfterId) build.Damaged(id_line_, id_text_);
       return was == State::InCue && HandOut(build);
     }
     // A time line always starts a cue, even where a blank line is missing
@@ -45,11 +45,13 @@ class TimedBlocks final : public CueFormat {
           state_ = State::Skip;
         } else {
           id_line_ = number;
+          // Held only to be reported: its view ends with the next line.
+          if (build.sink != nullptr) id_text_.assign(line);
           state_ = State::AfterId;
         }
         break;
       case State::AfterId:  // the line where the time was to be
-        build.Damaged(number);
+        build.Damaged(number, line);
         state_ = State::Skip;
         break;
       case State::InCue:
@@ -66,7 +68,7 @@ class TimedBlocks final : public CueFormat {
     Release(build);
     const State was = state_;
     state_ = State::Between;
-    if (was == State::AfterId) build.Damaged(id_line_);
+    if (was == State::AfterId) build.Damaged(id_line_, id_text_);
     return was == State::InCue && HandOut(build);
   }
 
@@ -84,6 +86,8 @@ class TimedBlocks final : public CueFormat {
     build.cue.start = current_.start;
     build.cue.end = current_.end;
     build.cue.line = current_line_;
+    build.cue.text_line = time_line_ + 1;
+    build.cue.settings = settings_;
     handed_out_ = true;
     return true;
   }
@@ -105,12 +109,22 @@ class TimedBlocks final : public CueFormat {
     if (times) {
       current_ = *times;
       current_line_ = start_line;
+      time_line_ = number;
+      settings_ = HasSettings(line);
       state_ = State::InCue;
     } else {
-      build.Damaged(number);
+      build.Damaged(number, line);
       state_ = State::Skip;
     }
     return ends_cue;
+  }
+
+  // Whether anything follows the end time of a time line that was read.
+  static bool HasSettings(std::string_view line) noexcept {
+    std::string_view after = TrimBlanks(line.substr(line.find("-->") + 3));
+    std::size_t end = 0;
+    while (end < after.size() && !IsBlank(after[end])) ++end;
+    return !TrimBlanks(after.substr(end)).empty();
   }
 
   Dialect dialect_;
@@ -122,6 +136,9 @@ class TimedBlocks final : public CueFormat {
   std::int64_t last_text_line_ = 0;
   TimeRange current_;
   std::int64_t current_line_ = 0;
+  std::int64_t time_line_ = 0;
+  bool settings_ = false;
+  std::string id_text_;
 };
 
 }  // namespace

@@ -5,169 +5,13 @@
 
 #include "models/reference_reader.h"
 #include "models/reference_rule.h"
+#include "models/reference_numbers.h"
+#include "models/reference_times.h"
 
 namespace krel::model {
 namespace {
 
-const Big kTop = 2147483647;
-
-std::string Text(Big v) {
-  if (v < 0) return "-" + Text(-v);
-  std::string digits;
-  do {
-    digits = static_cast<char>('0' + static_cast<int>(v % 10)) + digits;
-    v /= 10;
-  } while (v != 0);
-  return digits;
-}
-
-bool AllDigits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// The value of a run of digits; -1 when it is empty or above kTop.
-Big Number(std::string_view digits) {
-  if (digits.empty() || !AllDigits(digits)) return -1;
-  Big v = 0;
-  for (char c : digits) {
-    v = v * 10 + (c - '0');
-    if (v > kTop) return -1;
-  }
-  return v;
-}
-
-// The largest whole number not above n/d, for d > 0.
-Big Floor(Big n, Big d) {
-  Big q = n / d;
-  if (q * d > n) q -= 1;
-  return q;
-}
-
-// round(x) with halves up: floor(x + 1/2).
-Big Round(Fraction x) { return Floor(2 * x.num + x.den, 2 * x.den); }
-
-Big Gcd(Big a, Big b) {
-  if (a < 0) a = -a;
-  if (b < 0) b = -b;
-  while (b != 0) {
-    Big r = a % b;
-    a = b;
-    b = r;
-  }
-  return a;
-}
-
-// A line in three parts, when both of its groups are closed.
-struct Parts {
-  bool closed = false;
-  std::string start, end, rest;
-};
-
-// Walks the line byte by byte: "{", digits, "}", "{", digits, "}", the rest.
-Parts Split(const std::string& line) {
-  Parts p;
-  auto digit = [&](std::size_t i) { return i < line.size() && line[i] >= '0' && line[i] <= '9'; };
-  std::size_t i = 1;
-  while (digit(i)) p.start += line[i++];
-  if (i >= line.size() || line[i] != '}') return {};
-  if (++i >= line.size() || line[i] != '{') return {};
-  ++i;
-  while (digit(i)) p.end += line[i++];
-  if (i >= line.size() || line[i] != '}') return {};
-  p.closed = true;
-  p.rest = line.substr(i + 1);
-  return p;
-}
-
-// The digits without their leading zeros, which add nothing to the value.
-std::string_view Significant(std::string_view digits) {
-  while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
-  return digits;
-}
-
-Big Value(std::string_view digits) {
-  Big v = 0;
-  for (char c : digits) v = v * 10 + (c - '0');
-  return v;
-}
-
-// "N" or "N/D".
-std::string RatioText(Fraction f) { return f.den == 1 ? Text(f.num) : Text(f.num) + "/" + Text(f.den); }
-
-// A rate as typed, or why it is none: kNotARate for a text of another shape,
-// else what the reason says after the rate.
-const std::string kNotARate = "not a rate";
-struct RateRead {
-  std::optional<Fraction> rate;
-  std::string problem;
-};
-
-RateRead ReadReferenceRate(std::string_view text) {
-  struct Name {
-    const char* text;
-    Big num, den;
-  };
-  const Name names[] = {{"23.976", 24000, 1001}, {"23.98", 24000, 1001}, {"29.97", 30000, 1001},
-                        {"47.952", 48000, 1001}, {"59.94", 60000, 1001}, {"119.88", 120000, 1001}};
-  for (const Name& name : names)
-    if (text == name.text) return {Fraction{name.num, name.den}, ""};
-  Fraction rate;
-  std::size_t slash = text.find('/'), point = text.find('.');
-  if (slash != std::string_view::npos) {
-    std::string_view a = text.substr(0, slash), b = text.substr(slash + 1);
-    if (a.empty() || b.empty() || !AllDigits(a) || !AllDigits(b)) return {std::nullopt, kNotARate};
-    if (Significant(a).size() > 13 || Significant(b).size() > 13) return {std::nullopt, "has a term of more than 13 digits"};
-    rate = {Value(a), Value(b)};
-    if (rate.den == 0) return {std::nullopt, "divides by 0"};
-  } else {
-    std::string_view whole = text.substr(0, point);
-    std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
-    if (whole.empty() || !AllDigits(whole) || !AllDigits(fraction) || (point != std::string_view::npos && fraction.empty()))
-      return {std::nullopt, kNotARate};
-    if (fraction.size() > 9) return {std::nullopt, "has more than 9 digits after the decimal point"};
-    if (Significant(whole).size() > 4 || Value(whole) > 1000) return {std::nullopt, "is above 1000 frames a second"};
-    rate = {Value(whole), 1};
-    for (char c : fraction) {
-      rate.num = rate.num * 10 + (c - '0');
-      rate.den *= 10;
-    }
-  }
-  if (rate.num == 0) return {std::nullopt, "is 0, and a rate must be above 0"};
-  const Big g = Gcd(rate.num, rate.den);
-  rate = {rate.num / g, rate.den / g};
-  if (rate.num > 1000 * rate.den) return {std::nullopt, "is above 1000 frames a second"};
-  if (rate.num > kTop || rate.den > kTop) {
-    std::string problem = "has a term above 2147483647 in lowest terms";
-    if (RatioText(rate) != text) problem += ", " + RatioText(rate);
-    return {std::nullopt, problem};
-  }
-  return {rate, ""};
-}
-
-// Line 1 of the shape {1}{1}R or {0}{0}R, R a rate's shape with blanks after it.
-struct RateLine {
-  std::string text, blanks;
-  RateRead rate;
-};
-
-std::optional<RateLine> ReadRateLine(const std::string& line) {
-  if (line.rfind("{1}{1}", 0) != 0 && line.rfind("{0}{0}", 0) != 0) return std::nullopt;
-  RateLine r;
-  r.text = line.substr(6);
-  while (!r.text.empty() && (r.text.back() == ' ' || r.text.back() == '\t')) {
-    r.blanks.insert(r.blanks.begin(), r.text.back());
-    r.text.pop_back();
-  }
-  r.rate = ReadReferenceRate(r.text);
-  if (r.rate.problem == kNotARate) return std::nullopt;
-  return r;
-}
-
 }  // namespace
-
-std::optional<Fraction> ReferenceRate(std::string_view text) { return ReadReferenceRate(text).rate; }
 
 RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
   RetimeResult result;
@@ -180,10 +24,32 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
   const auto count = static_cast<std::int64_t>(lines.size());
   const std::optional<RateLine> rate_line = lines.empty() ? std::nullopt : ReadRateLine(lines[0]);
 
+  const std::optional<Fraction> fps = c.fps ? ReferenceRate(*c.fps) : std::nullopt;
+  // A time becomes frames at the file's rate when it can be used, else at
+  // --fps; fps's at FROM-RATE. Without one, the reason.
+  const std::optional<Fraction> line_rate = rate_line ? rate_line->rate.rate : std::nullopt;
+  std::optional<Fraction> time_rate = line_rate ? line_rate : fps;
+  if (c.kind == RetimeCase::kFps) time_rate = c.from ? ReferenceRate(*c.from) : line_rate;
+  const std::string kNeedsRate =
+      rate_line ? "the frame-rate line's rate " + rate_line->text + " " + rate_line->rate.problem
+      : c.kind == RetimeCase::kFps ? "the file has no frame-rate line"
+                                   : "the file has no frame-rate line: give its rate with --fps";
+  std::string time_notes;
+  auto note = [&](const std::string& text) { time_notes += "\r\n" + text; };
+
   // new(f) = y0 + round((f - x0) * scale)
   Big x0 = 0, y0 = 0;
   Fraction scale{1, 1};
-  if (c.kind == RetimeCase::kShift) {
+  std::string sync_notes;
+  if (c.kind == RetimeCase::kShift && c.offset_time) {
+    if (!time_rate) return result.refusal = kNeedsRate, result;
+    const ReferenceTime time = *ReadReferenceTime(*c.offset_time, true);
+    y0 = TimeFrames(time, *time_rate);
+    if (y0 == 0)
+      return result.refusal = time.text + " is 0 frames at " + RateName(*time_rate) + " fps, so nothing would move",
+             result;
+    note(TimeNote(time, y0, *time_rate, false));
+  } else if (c.kind == RetimeCase::kShift) {
     y0 = c.offset;
   } else if (c.kind == RetimeCase::kFps) {
     if (!c.from && !rate_line) return result.refusal = "the file has no frame-rate line", result;
@@ -210,6 +76,19 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
       x[k] = p.closed ? Number(p.start) : -1;
       if (x[k] < 0) return result.refusal = "line " + Text(n) + " has no start frame that can be read", result;
     }
+    std::string anchor_notes;
+    for (int k : {0, 1}) {
+      const std::optional<std::string>& typed = k == 0 ? c.time1 : c.time2;
+      if (!typed) continue;
+      if (!time_rate) return result.refusal = kNeedsRate, result;
+      const ReferenceTime time = *ReadReferenceTime(*typed, false);
+      y[k] = TimeFrames(time, *time_rate);
+      if (y[k] > kTopFrame)
+        return result.refusal = time.text + " is frame " + Text(y[k]) + " at " + RateName(*time_rate) +
+                                ", above 2147483647",
+               result;
+      anchor_notes += "\r\n" + TimeNote(time, y[k], *time_rate, true);
+    }
     if (x[0] == x[1])
       return result.refusal = "lines " + Text(c.line1) + " and " + Text(c.line2) + " both start at frame " + Text(x[0]),
              result;
@@ -223,6 +102,21 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
     scale = {y[high] - y[low], x[high] - x[low]};
     const Big g = Gcd(scale.num, scale.den);
     scale = {scale.num / g, scale.den / g};
+    sync_notes = anchor_notes;
+  }
+
+  // --times: frames at the rate, rounded as every time is, kept within the top frame.
+  Big times_low = 0, times_high = kTopFrame;
+  if (c.has_times) {
+    if (!time_rate) return result.refusal = kNeedsRate, result;
+    for (int k : {0, 1}) {
+      const std::optional<std::string>& typed = k == 0 ? c.times_first : c.times_last;
+      if (!typed) continue;
+      const ReferenceTime time = *ReadReferenceTime(*typed, false);
+      const Big frame = TimeFrames(time, *time_rate);
+      (k == 0 ? times_low : times_high) = frame < kTopFrame ? frame : kTopFrame;
+      note(TimeNote(time, frame, *time_rate, true));
+    }
   }
 
   auto in_lines = [&](std::int64_t n) {
@@ -230,11 +124,12 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
     return n >= c.lines_first.value_or(1) && n <= c.lines_last.value_or(INT64_MAX);
   };
   auto in_frames = [&](Big start) {
+    if (c.has_times && (start < 0 || start < times_low || start > times_high)) return false;
     if (!c.has_frames) return true;
     return start >= 0 && start >= c.frames_first.value_or(0) && start <= c.frames_last.value_or(2147483647);
   };
 
-  std::int64_t unselected = 0, unadjustable = 0, clamped = 0;
+  std::int64_t unselected = 0, unadjustable = 0, clamped = 0, kept_malformed = 0;
   std::vector<std::string> kept;
   std::string report;
   for (std::int64_t n = 1; n <= count; ++n) {
@@ -246,6 +141,10 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
     if (!ReferenceIsValidLine(line)) {
       ++result.errors;
       report += "Line " + Text(n) + ": " + line + "\r\n";
+      if (c.keep_malformed) {
+        kept.push_back(line);
+        ++kept_malformed;
+      }
       continue;
     }
     Parts p = Split(line);
@@ -267,11 +166,11 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
     for (int k = 0; k < 2; ++k) {
       if (frames[k] < 0) continue;
       Big v = y0 + Round({(frames[k] - x0) * scale.num, scale.den});
-      if (v < 0 || v > kTop) {
+      if (v < 0 || v > kTopFrame) {
         if (!c.clamp || c.kind != RetimeCase::kShift)  // only shift clamps
           return result.refusal = "line " + Text(n) + (k == 0 ? " would start at frame " : " would end at frame ") + Text(v),
                  result;
-        v = v < 0 ? 0 : kTop;
+        v = v < 0 ? 0 : kTopFrame;
         ++clamped;
       }
       texts[k] = Text(v);
@@ -288,6 +187,8 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
   if (unadjustable)
     result.notes += "\r\n" + Text(unadjustable) + " lines hold a frame number that cannot be adjusted, written unchanged";
   if (clamped) result.notes += "\r\n" + Text(clamped) + " frame numbers clamped";
+  if (kept_malformed) result.notes += "\r\n" + Text(kept_malformed) + " malformed lines written unchanged in their places";
+  result.notes += time_notes + sync_notes;
   if (const std::optional<std::size_t> stop = ReferenceCtrlZ(file); stop && *stop + 1 < file.size())
     result.notes += "\r\nthe input ends at a Ctrl-Z at byte " + Text(static_cast<Big>(*stop)) + "; " +
                     Text(static_cast<Big>(file.size() - *stop - 1)) + " bytes after it are not read";

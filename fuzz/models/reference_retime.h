@@ -7,17 +7,9 @@
 #include <string>
 #include <string_view>
 
+#include "models/reference_numbers.h"
+
 namespace krel::model {
-
-// A fraction in 128 bits, kept with a positive denominator, never reduced.
-__extension__ using Big = __int128;
-struct Fraction {
-  Big num = 0;
-  Big den = 1;
-};
-
-// A rate as typed, as the model reads it: nothing when it is none.
-std::optional<Fraction> ReferenceRate(std::string_view text);
 
 struct RetimeCase {
   enum Kind { kShift, kFps, kSync } kind = kShift;
@@ -29,6 +21,13 @@ struct RetimeCase {
   std::optional<std::int64_t> lines_first, lines_last;    // --lines, each end optional
   std::optional<std::int64_t> frames_first, frames_last;  // --frames
   bool has_lines = false, has_frames = false;
+  // Times, as typed: the offset of shift, --times, sync's anchors; --fps.
+  std::optional<std::string> offset_time;
+  bool has_times = false;
+  std::optional<std::string> times_first, times_last;
+  std::optional<std::string> time1, time2;
+  std::optional<std::string> fps;
+  bool keep_malformed = false;
 };
 
 struct RetimeResult {

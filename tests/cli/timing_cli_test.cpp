@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bytes.h"
+#include "json_reader.h"
 #include "run_cli.h"
 #include "temp_dir.h"
 
@@ -45,8 +46,18 @@ TEST_F(TimingCli, WrongCommandLinesAreUsageErrors) {
       {"sync", original, new_path, "1=-5", "2=9"},
       {"sync", original, new_path, "1=5", "2=2147483648"},
       {"sync", original, new_path, "1-2=5", "3=9"},
+      {"shift", original, new_path, "2.5"},      // a time needs its s
+      {"shift", original, new_path, "0:60:00"},
+      {"shift", original, new_path, "5", "--times", "2s-1s"},  // FROM after TO
+      {"shift", original, new_path, "5", "--times", "-"},
+      {"shift", original, new_path, "5", "--times", "-1s-2s"},  // a time in a range has no sign
+      {"shift", original, new_path, "1s", "--fps", "0"},
+      {"fps", original, new_path, "25", "24", "--fps", "25"},  // fps takes times at FROM-RATE
+      {"sync", original, new_path, "1=-1s", "2=9"},
+      {"sync", original, new_path, "1=1.5", "2=9"},
       {"info"},
       {"info", original, "--fps", "0"},
+      {"info", original, "--list", "all"},
       {"info", original, original},
   };
   ExpectUsageErrors(cases, "Usage: krel-cli shift");
@@ -67,6 +78,93 @@ TEST_F(TimingCli, OptionsStandAnywhereAndADoubleDashEndsThem) {
   EXPECT_EQ(dir_.Read("again.sub"), Bytes("{0}{0}a\r\n{25}{35}b\r\n"));
 }
 
+TEST_F(TimingCli, TimesWhereFramesAreTaken) {
+  const std::string original = dir_.Write("film.sub", Bytes("{1}{1}25\r\n{250}{300}a\r\n{1000}{1100}b\r\n"));
+  CurrentDirScope cwd(dir_.path());
+  CliRun shift = RunCli({"shift", "film.sub", "new.sub", "-2.5s", "--times", "0:00:20-"});
+  EXPECT_EQ(shift.status, kMessage) << shift.err;
+  EXPECT_EQ(shift.out,
+            "new.sub generated\r\n1 lines not selected, written unchanged\r\n"
+            "-2.5s is -62 frames at 25 fps, -2.480 s\r\n0:00:20 is frame 500 at 25 fps\n");
+  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{1}{1}25\r\n{250}{300}a\r\n{938}{1038}b\r\n"));
+  CliRun sync = RunCli({"sync", "film.sub", "synced.sub", "2=10s", "3=0:00:40.000"});
+  EXPECT_EQ(sync.status, kMessage) << sync.err;
+  EXPECT_EQ(dir_.Read("synced.sub"), Bytes("{1}{1}25\r\n{250}{300}a\r\n{1000}{1100}b\r\n"));
+  dir_.Write("bare.sub", Bytes("{250}{300}a\r\n"));
+  EXPECT_EQ(RunCli({"shift", "bare.sub", "new.sub", "1s"}).err,
+            "krel-cli: refused: the file has no frame-rate line: give its rate with --fps\n");
+  CliRun fps = RunCli({"shift", "bare.sub", "new.sub", "1s", "--fps", "50"});
+  EXPECT_EQ(fps.status, kMessage) << fps.err;
+  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{300}{350}a\r\n"));
+}
+
+TEST_F(TimingCli, KeepMalformedKeepsTheLineNumbersOfTheReport) {
+  dir_.Write("film.sub", Bytes("{10}{20}a\r\nbad\r\n{30}{40}b\r\n"));
+  CurrentDirScope cwd(dir_.path());
+  for (const Args& args : {Args{"shift", "film.sub", "new.sub", "5", "--keep-malformed"},
+                           Args{"sync", "film.sub", "new.sub", "1=15", "3=35", "--keep-malformed"}}) {
+    SCOPED_TRACE(args[0]);
+    CliRun run = RunCli(args);
+    EXPECT_EQ(run.status, kMessage) << run.err;
+    EXPECT_EQ(dir_.Read("new.sub"), Bytes("{15}{25}a\r\nbad\r\n{35}{45}b\r\n"));
+    EXPECT_EQ(dir_.Read("krel_err.txt"), "Line 2: bad\r\n");
+  }
+}
+
+TEST_F(TimingCli, TidyTellsEveryChange) {
+  dir_.Write("film.sub", Bytes("{1}{1}25\r\n{100}{210}a\r\n{200}{205}b\r\n"));
+  CurrentDirScope cwd(dir_.path());
+  ExpectUsageErrors({{"tidy", "film.sub"},
+                     {"tidy", "film.sub", "new.sub", "--min-gap", "-1"},
+                     {"tidy", "film.sub", "new.sub", "--min-gap", "1s"},
+                     {"tidy", "film.sub", "new.sub", "--min-duration", "-2s"},
+                     {"tidy", "film.sub", "new.sub", "--max-duration", "2.5"},
+                     {"tidy", "film.sub", "new.sub", "--overlaps", "merge"}},
+                    "Usage: krel-cli shift");
+  CliRun run = RunCli({"tidy", "film.sub", "new.sub", "--min-gap", "2", "--min-duration", "0:00:01"});
+  EXPECT_EQ(run.status, kMessage) << run.err;
+  EXPECT_EQ(run.out,
+            "new.sub generated\r\n1 ends moved earlier for an overlap\r\n"
+            "1 ends moved later for a minimum duration of 25 frames\r\n0:00:01 is 25 frames at 25 fps\n");
+  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{1}{1}25\r\n{100}{198}a\r\n{200}{225}b\r\n"));
+
+  CliRun json = RunCli({"tidy", "-", "-", "--overlaps", "keep", "--json"}, "", dir_.Path("film.sub"));
+  EXPECT_EQ(json.status, kMessage) << json.err;
+  EXPECT_EQ(json.out, Bytes("{1}{1}25\r\n{100}{210}a\r\n{200}{205}b\r\n"));
+  const std::optional<Json> object = ParseJson(json.err);
+  ASSERT_TRUE(object) << json.err;
+  EXPECT_TRUE((*object)["written"].Bool());
+  EXPECT_EQ((*object)["counts"]["overlaps_kept"].Number(), 1);
+  EXPECT_TRUE((*object)["changes"].Array().empty());
+  EXPECT_EQ((*object)["rules"]["overlaps"].String(), "keep");
+}
+
+TEST_F(TimingCli, ConvertTakesItsTargetFromToOrTheName) {
+  dir_.Write("film.sub", Bytes("{1}{1}25\r\n{25}{50}{y:i}Hi|there\r\n"));
+  CurrentDirScope cwd(dir_.path());
+  ExpectUsageErrors({{"convert", "film.sub", "film.out"},
+                     {"convert", "film.sub", "-"},
+                     {"convert", "film.sub", "film.srt", "--to", "ass"},
+                     {"convert", "film.sub", "film.srt", "--from-encoding="},
+                     {"convert", "film.sub", "film.vtt", "--to-encoding", "ISO-8859-2"},
+                     {"convert", "film.sub", "film.srt", "--fps", "0"}},
+                    "Usage: krel-cli shift");
+  CliRun srt = RunCli({"convert", "film.sub", "FILM.SRT"});
+  EXPECT_EQ(srt.status, kMessage) << srt.err;
+  EXPECT_EQ(srt.out, "FILM.SRT generated\r\nconverted 1 cue from frame-based to SubRip at 25 fps, the rate of the "
+                     "frame-rate line\n");
+  EXPECT_EQ(dir_.Read("FILM.SRT"), Bytes("1\r\n00:00:01,000 --> 00:00:02,000\r\n<i>Hi</i>\r\nthere\r\n\r\n"));
+  // From standard input to standard output, the message on standard error.
+  CliRun back = RunCli({"convert", "-", "-", "--to", "sub", "--fps", "25"}, "", dir_.Path("FILM.SRT"));
+  EXPECT_EQ(back.status, kMessage) << back.err;
+  EXPECT_EQ(back.out, Bytes("{1}{1}25\r\n{25}{50}{y:i}Hi|there\r\n"));
+  EXPECT_EQ(back.err.rfind("standard output generated\r\n", 0), 0u) << back.err;
+  CliRun refused = RunCli({"convert", "FILM.SRT", "again.srt"});
+  EXPECT_EQ(refused.status, kRefused);
+  EXPECT_EQ(refused.err, "krel-cli: refused: the original is SubRip: convert makes a frame-based file of it, not SubRip\n");
+  EXPECT_FALSE(dir_.Exists("again.srt"));
+}
+
 TEST_F(TimingCli, RefusedSaysWhyWithNothingWritten) {
   const std::string original = dir_.Write("film.sub", Bytes("{100}{200}a\r\n{10}{20}b\r\n"));
   const std::string new_path = dir_.Path("new.sub");
@@ -80,6 +178,9 @@ TEST_F(TimingCli, RefusedSaysWhyWithNothingWritten) {
       {{"fps", original, new_path, "header", "25"}, "krel-cli: refused: the file has no frame-rate line\n"},
       {{"sync", original, new_path, "1=5", "3=9"}, "krel-cli: refused: the file has 2 lines, so it has no line 3\n"},
       {{"info", ""}, "krel-cli: refused: the original path is empty\n"},
+      {{"info", "", "--list", "malformed"}, "krel-cli: refused: the original path is empty\n"},
+      {{"tidy", "", new_path}, "krel-cli: refused: the original path is empty\n"},
+      {{"convert", "", new_path, "--to", "srt"}, "krel-cli: refused: the original path is empty\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -128,6 +229,14 @@ TEST_F(TimingCli, InfoPrintsTheReport) {
             "first start frame: 100\nlast start frame: 150\nduration: 0:01:36.000 at 25 fps\n"
             "overlaps: 1\nout of order: 0\nlongest line: line 1, 12 bytes\nctrl-z: none\n");
   EXPECT_EQ(RunCli({"info", dir_.Path("missing.sub")}).err, "File not found.\n");
+
+  CliRun list = RunCli({"info", original, "--list", "overlaps"});
+  EXPECT_EQ(list.status, kMessage) << list.err;
+  EXPECT_EQ(list.out, "line 3, frames 150-2400, 0:00:06.256-0:01:40.100: {150}{2400}b\n");
+  CliRun json = RunCli({"info", original, "--list", "malformed", "--json"});
+  EXPECT_EQ(json.status, kMessage) << json.err;
+  EXPECT_EQ(json.out, "{\"list\":\"malformed\",\"lines\":[]}\n");
+  EXPECT_EQ(RunCli({"info", dir_.Path("missing.sub"), "--list", "longest", "--json"}).out, "");
 }
 
 // A rate that cannot be used is a wrong command line that says why.

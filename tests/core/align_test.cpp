@@ -141,6 +141,16 @@ TEST_F(AlignFiles, KeepsTheMarkMalformedLinesAndUnreadableNumbers) {
   EXPECT_EQ(dir_.Read("new.sub"), "\xEF\xBB\xBF" + FrameFile(film, 0) + "{99999999999}{99999999999}too big\r\n");
   EXPECT_EQ(dir_.Read("krel_err.txt"), "Line 82: not a subtitle\r\n");
   EXPECT_NE(result.outcome.message.find("1 lines hold a frame number that cannot be adjusted"), std::string::npos);
+
+  // Kept in its place, the malformed line leaves every line number as the report has it.
+  AlignRequest keep = Request();
+  keep.keep_malformed = true;
+  const AlignResult kept = Run(original, Reference(SubtitleKind::SubRip, film), keep);
+  ASSERT_FALSE(kept.outcome.refused()) << kept.outcome.reason;
+  EXPECT_EQ(dir_.Read("new.sub"),
+            "\xEF\xBB\xBF" + FrameFile(film, 0) + "not a subtitle\r\n{99999999999}{99999999999}too big\r\n");
+  EXPECT_EQ(dir_.Read("krel_err.txt"), "Line 82: not a subtitle\r\n");
+  EXPECT_NE(kept.outcome.message.find("1 malformed lines written unchanged in their places"), std::string::npos);
 }
 
 TEST_F(AlignFiles, TheRateComesFromTheFileElseFromFps) {

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "bytes.h"
 #include "krel/file_info.h"
+#include "krel/line_listing.h"
 #include "krel/messages.h"
 #include "temp_dir.h"
 
@@ -110,6 +112,75 @@ TEST_F(FileInfoFiles, ACtrlZThatEndsTheInput) {
   // At the start of a line too, and also when nothing follows it.
   const std::string last = InfoText(Info(Bytes("{1}{2}x\r\n\x1A")));
   EXPECT_EQ(last.substr(last.rfind('\n') + 1), "ctrl-z: the input ends at a Ctrl-Z at byte 9; 0 bytes after it are not read");
+}
+
+class ListedLines : public FileInfoFiles {
+ protected:
+  std::vector<std::string> List(const std::string& bytes, ListKind kind, std::optional<Rate> rate = std::nullopt) {
+    std::vector<std::string> texts;
+    ListLines(dir_.Write("film.sub", bytes), rate, kind,
+              [&](const ListedLine& line) { texts.push_back(ListedLineText(kind, line)); });
+    return texts;
+  }
+};
+
+TEST_F(ListedLines, EachListHoldsTheLinesThatInfoCounts) {
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(List(kFixture, ListKind::Malformed), Texts{"line 6: bad"});
+  // Times at the frame-rate line's 24000/1001, each rounded half up from the exact fraction.
+  EXPECT_EQ(List(kFixture, ListKind::Overlaps),
+            (Texts{"line 3, frames 150-250, 0:00:06.256-0:00:10.427: {150}{250}b",
+                   "line 5, frames 240-260, 0:00:10.010-0:00:10.844: {240}{260}ddd"}));
+  EXPECT_EQ(List(kFixture, ListKind::OutOfOrder, Rate{25, 1}),
+            Texts{"line 5, frames 240-260, 0:00:09.600-0:00:10.400: {240}{260}ddd"});
+  // Longest first, equals in file order; the frame-rate line as info counts it.
+  EXPECT_EQ(List(kFixture, ListKind::Longest),
+            (Texts{"line 5 (13 bytes), frames 240-260, 0:00:10.010-0:00:10.844: {240}{260}ddd",
+                   "line 1 (12 bytes): {1}{1}23.976",
+                   "line 2 (11 bytes), frames 100-200, 0:00:04.171-0:00:08.342: {100}{200}a",
+                   "line 3 (11 bytes), frames 150-250, 0:00:06.256-0:00:10.427: {150}{250}b",
+                   "line 4 (11 bytes), frames 250-300, 0:00:10.427-0:00:12.513: {250}{300}c",
+                   "line 7 (9 bytes), frames ?-5000, ?-0:03:28.542: {}{5000}e",
+                   "line 8 (7 bytes): {10}{20",
+                   "line 6 (3 bytes): bad"}));
+}
+
+TEST_F(ListedLines, FirstBytesEscapedAndNeverHalfACharacter) {
+  // 39 bytes, then an e with an acute accent across bytes 40 and 41.
+  const std::string accented = "{1}{2}" + std::string(33, 'x') + "\xC3\xA9" + "tail";
+  EXPECT_EQ(List(Bytes("a\tb\x7F\r\n") + accented + "\r\n", ListKind::Malformed),
+            std::vector<std::string>{"line 1: a\\x09b\\x7f"});
+  EXPECT_EQ(List(accented + "\r\n", ListKind::Longest),
+            std::vector<std::string>{"line 1 (45 bytes), frames 1-2: {1}{2}" + std::string(33, 'x') + "..."});
+  std::string many;
+  for (int i = 1; i <= 12; ++i) many += "{1}{2}" + std::string(static_cast<std::size_t>(i % 4), 'y') + "\r\n";
+  const std::vector<std::string> longest = List(many, ListKind::Longest);
+  ASSERT_EQ(longest.size(), kLongestListed);
+  EXPECT_EQ(longest.front(), "line 3 (9 bytes), frames 1-2: {1}{2}yyy");
+  EXPECT_EQ(longest.back(), "line 4 (6 bytes), frames 1-2: {1}{2}");  // the first of three equals
+}
+
+// Times past what 64 bits of milliseconds hold, at the slowest rate.
+TEST_F(ListedLines, TimesAtTheSlowestRate) {
+  const std::string file = Bytes("{0}{2147483647}x\r\n");
+  EXPECT_EQ(List(file, ListKind::Longest, Rate{1, 2147483647}),
+            std::vector<std::string>{
+                "line 1 (16 bytes), frames 0-2147483647, 0:00:00.000-1281023892814561:16:49.000: {0}{2147483647}x"});
+  std::vector<std::string> objects;
+  ListLines(dir_.Write("film.sub", file), Rate{1, 2147483647}, ListKind::Longest,
+            [&](const ListedLine& line) { objects.push_back(ListedLineJson(line)); });
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_NE(objects[0].find("\"end_ms\":4611686014132420609000,"), std::string::npos) << objects[0];
+}
+
+TEST_F(ListedLines, Json) {
+  std::vector<std::string> objects;
+  ListLines(dir_.Write("film.sub", kFixture), std::nullopt, ListKind::Overlaps,
+            [&](const ListedLine& line) { objects.push_back(ListedLineJson(line)); });
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0],
+            "{\"line\":3,\"start_frame\":150,\"end_frame\":250,\"start\":\"0:00:06.256\",\"end\":\"0:00:10.427\","
+            "\"start_ms\":6256,\"end_ms\":10427,\"bytes\":11,\"text\":\"{150}{250}b\",\"cut\":false}");
 }
 
 }  // namespace

@@ -105,6 +105,33 @@ Command Sync(Anchor a, Anchor b, RetimeOptions options = {}) {
   return [=](const std::string& o, const std::string& n) { return SyncFrames(o, n, a, b, options); };
 }
 
+TypedTime Time(const char* text) {
+  std::optional<TypedTime> time = ParseTypedTime(text, true);
+  EXPECT_TRUE(time) << text;
+  return time.value_or(TypedTime{});
+}
+Command ShiftBy(const char* time, RetimeOptions options = {}) {
+  return [=](const std::string& o, const std::string& n) { return ShiftByTime(o, n, Time(time), options); };
+}
+RetimeOptions AtFps(Rate rate) {
+  RetimeOptions options;
+  options.fps = rate;
+  return options;
+}
+RetimeOptions Times(const char* from, const char* to, std::optional<Rate> fps = std::nullopt) {
+  RetimeOptions options;
+  options.times = TimeSelection{};
+  if (*from) options.times->from = Time(from);
+  if (*to) options.times->to = Time(to);
+  options.fps = fps;
+  return options;
+}
+RetimeOptions KeepMalformed(RetimeOptions options = {}) {
+  options.keep_malformed = true;
+  return options;
+}
+Anchor AtTime(std::int64_t line, const char* time) { return {line, Time(time)}; }
+
 TEST_F(RetimeFiles, Shift) {
   const Case table[] = {
       {"MalformedLinesAsGenerateReportsThem",
@@ -272,6 +299,82 @@ TEST_F(RetimeFiles, SyncRefusals) {
                 "2997002997/125000000");
   ExpectRefused("AnAnchorOnARateLineOfTooManyDigits", Bytes("{1}{1}25.0000000000\r\n{10}{20}a\r\n"),
                 Sync({1, 5}, {2, 9}), "line 1 is the frame-rate line");
+}
+
+TEST_F(RetimeFiles, TimesBecomeFramesAtTheFileRate) {
+  const std::string rated = Bytes("{1}{1}25\r\n{250}{300}a\r\n{1000}{1100}b\r\n");
+  const std::string unrated = Bytes("{250}{300}a\r\n{1000}{1100}b\r\n");
+  const Case cases[] = {
+      {"OffsetNotAWholeNumberOfFramesTellsTheTimeItBecame", rated, ShiftBy("-2.5s"),
+       Bytes("{1}{1}25\r\n{188}{238}a\r\n{938}{1038}b\r\n"), std::nullopt, 0, "-2.5s is -62 frames at 25 fps, -2.480 s"},
+      {"OffsetAsAClock", rated, ShiftBy("+0:00:01.000"), Bytes("{1}{1}25\r\n{275}{325}a\r\n{1025}{1125}b\r\n"),
+       std::nullopt, 0, "+0:00:01.000 is 25 frames at 25 fps"},
+      {"TheFrameRateLineWinsOverFps", rated, ShiftBy("1s", AtFps({50, 1})),
+       Bytes("{1}{1}25\r\n{275}{325}a\r\n{1025}{1125}b\r\n"), std::nullopt, 0, "1s is 25 frames at 25 fps"},
+      {"FpsServesAFileWithoutOne", unrated, ShiftBy("+1s", AtFps({24000, 1001})),
+       Bytes("{274}{324}a\r\n{1024}{1124}b\r\n"), std::nullopt, 0, "+1s is 24 frames at 24000/1001 fps, +1.001 s"},
+      {"FpsServesAFileWhoseRateCannotBeUsed", Bytes("{1}{1}23.976023976\r\n{250}{300}a\r\n"),
+       ShiftBy("1s", AtFps({25, 1})), Bytes("{1}{1}23.976023976\r\n{275}{325}a\r\n"), std::nullopt, 0,
+       "1s is 25 frames at 25 fps"},
+      {"TimesSelectByStartFrame", rated, Shift(10, Times("10s", "")),
+       Bytes("{1}{1}25\r\n{260}{310}a\r\n{1010}{1110}b\r\n"), std::nullopt, 0, "10s is frame 250 at 25 fps"},
+      // 10.02 s is 250.5 frames, which rounds up past the first line.
+      {"TimesRoundedAsEveryTimeIs", rated, Shift(10, Times("10.02s", "0:00:40")),
+       Bytes("{1}{1}25\r\n{250}{300}a\r\n{1010}{1110}b\r\n"), std::nullopt, 0,
+       "1 lines not selected, written unchanged\r\n10.02s is frame 251 at 25 fps, 10.040 s\r\n"
+       "0:00:40 is frame 1000 at 25 fps"},
+      {"TimesAndFramesMustBothHold", rated, Shift(10, [] {
+         RetimeOptions options = Times("", "40s");
+         options.selection.frames = NumberRange{300, 2000};
+         return options;
+       }()),
+       Bytes("{1}{1}25\r\n{250}{300}a\r\n{1010}{1110}b\r\n"), std::nullopt, 0,
+       "1 lines not selected, written unchanged\r\n40s is frame 1000 at 25 fps"},
+      // fps reads a time at FROM-RATE, the rate the file's frames are at.
+      {"FpsTakesTimesAtFromRate", rated, Fps(Rate{50, 1}, kPal, "25", Times("0:00:20", "")),
+       Bytes("{1}{1}25\r\n{250}{300}a\r\n{500}{550}b\r\n"), std::nullopt, 0,
+       "1 lines not selected, written unchanged\r\n0:00:20 is frame 1000 at 50 fps\r\n"
+       "the frame-rate line still states 25: lines outside the selection stay at that rate"},
+      {"SyncAnchorsAsTimes", rated, Sync(AtTime(2, "0:00:09.2"), {3, 1440}),
+       Bytes("{1}{1}25\r\n{230}{311}a\r\n{1440}{1601}b\r\n"), std::nullopt, 0,
+       "0:00:09.2 is frame 230 at 25 fps\r\nscale 121/75"},
+  };
+  for (const Case& c : cases) Run(c);
+  ExpectRefused("NoRateForAnOffset", unrated, ShiftBy("1s"), "the file has no frame-rate line: give its rate with --fps");
+  ExpectRefused("NoRateInAnEmptyFile", "", ShiftBy("1s"), "the file has no frame-rate line: give its rate with --fps");
+  ExpectRefused("NoRateForTimes", unrated, Shift(5, Times("1s", "")),
+                "the file has no frame-rate line: give its rate with --fps");
+  ExpectRefused("NoRateForAnAnchor", unrated, Sync(AtTime(1, "1s"), {2, 900}),
+                "the file has no frame-rate line: give its rate with --fps");
+  // A frame-rate line whose rate cannot be used is named, unless --fps gives the rate.
+  const std::string unusable = Bytes("{1}{1}23.976023976\r\n{10}{20}a\r\n{30}{40}b\r\n");
+  const char* unusable_reason =
+      "the frame-rate line's rate 23.976023976 has a term above 2147483647 in lowest terms, 2997002997/125000000";
+  ExpectRefused("UnusableRateForAnOffset", unusable, ShiftBy("1s"), unusable_reason);
+  ExpectRefused("UnusableRateForTimes", unusable, Shift(5, Times("1s", "")), unusable_reason);
+  ExpectRefused("UnusableRateForAnAnchor", unusable, Sync(AtTime(2, "1s"), {3, 900}), unusable_reason);
+  ExpectRefused("ZeroFrames", rated, ShiftBy("0.019s"), "0.019s is 0 frames at 25 fps, so nothing would move");
+  ExpectRefused("AnchorBeyondTheTopFrame", rated, Sync({2, 100}, AtTime(3, "999999:00:00")),
+                "999999:00:00 is frame 89999910000 at 25 fps, above 2147483647");
+  ExpectRefused("OffsetFarOutOfRange", rated, ShiftBy("-999999:00:00"),
+                "line 2 would start at frame -89999909750");
+}
+
+TEST_F(RetimeFiles, KeepMalformedWritesThemInTheirPlaces) {
+  const std::string original = Bytes("\xEF\xBB\xBF" "bad\r\n{10}{20}a\r\n\r\n{30}{40}b\r\n");
+  const std::string report = Bytes("Line 1: bad\r\nLine 3: \r\n");
+  const Case cases[] = {
+      {"Shift", original, Shift(5, KeepMalformed()),
+       Bytes("\xEF\xBB\xBF" "bad\r\n{15}{25}a\r\n\r\n{35}{45}b\r\n"), report, 2,
+       "2 malformed lines written unchanged in their places"},
+      {"Fps", Bytes("{1}{1}25\r\nx\r\n{25}{50}a\r\n"), Fps(std::nullopt, Rate{50, 1}, "50", KeepMalformed()),
+       Bytes("{1}{1}50\r\nx\r\n{50}{100}a\r\n"), Bytes("Line 2: x\r\n"), 1,
+       "1 malformed lines written unchanged in their places"},
+      {"Sync", original, Sync({2, 100}, {4, 120}, KeepMalformed()),
+       Bytes("\xEF\xBB\xBF" "bad\r\n{100}{110}a\r\n\r\n{120}{130}b\r\n"), report, 2,
+       "2 malformed lines written unchanged in their places\r\nscale 1/1"},
+  };
+  for (const Case& c : cases) Run(c);
 }
 
 TEST_F(RetimeFiles, RefusalsOfGenerateAndItsFailures) {

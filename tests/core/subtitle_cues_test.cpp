@@ -325,6 +325,61 @@ TEST_F(CueFiles, AReferenceOfTooManyCuesIsRefused) {
   EXPECT_EQ(reference.refusal, "the reference holds more than 1000000 cues: line 1000002 starts one more");
 }
 
+// Read as convert's original, every damaged line is told with its text, a
+// frame-based file keeps the line rule (blank lines break it), and damage
+// never refuses the file.
+TEST_F(CueFiles, AnOriginalTellsEachDamagedLine) {
+  struct Told final : DamageSink {
+    std::vector<std::string> lines;
+    void Damaged(std::int64_t line, std::string_view text) override {
+      lines.push_back(std::to_string(line) + ":" + std::string(text));
+    }
+  };
+  struct {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> told;
+  } const cases[] = {
+      {"FrameBlankLinesAndMalformed", "\n \n{1}{2}a\n\nbad\n{}{3}b\n{4}{5}c\n", {"1:", "2: ", "4:", "5:bad", "6:{}{3}b"}},
+      {"SubRipLoneLineAndBadTime",
+       "1\n00:00:01,000 --> 00:00:02,000\nA\n\nstray\n\n2\n00:00:0x,000 --> 00:00:04,000\nB\n\n2\nno time\n",
+       {"5:stray", "8:00:00:0x,000 --> 00:00:04,000", "12:no time"}},
+      {"AssDialogue", "[Events]\nDialogue: 0,0:00:0x.00,0:00:02.00,,,0,0,0,,A\n", {"2:Dialogue: 0,0:00:0x.00,0:00:02.00,,,0,0,0,,A"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Told told;
+    CueReader reader(dir_.Write("original", c.bytes), Rate{25, 1}, CueRole::Original, &told);
+    Reading reading = ReadCues(reader);
+    EXPECT_EQ(reading.refusal, "");  // more damaged cues than read ones, and still read
+    EXPECT_EQ(told.lines, c.told);
+    EXPECT_EQ(reading.counts.damaged, static_cast<std::int64_t>(c.told.size()));
+  }
+  CueReader no_rate(dir_.Write("bare", "{1}{2}a\n"), std::nullopt, CueRole::Original);
+  EXPECT_EQ(no_rate.refusal(), "the file has no frame-rate line: give its rate with --fps");
+  CueReader empty(dir_.Write("empty", "\n"), std::nullopt, CueRole::Original);
+  EXPECT_EQ(empty.refusal(), "the original is not a subtitle file that Krel reads (SubRip, WebVTT, ASS/SSA or "
+                             "frame-based): it is empty");
+}
+
+TEST_F(CueFiles, TheTextLineTheSettingsAndTheMark) {
+  CueReader reader(dir_.Write("marked.vtt", "\xEF\xBB\xBFWEBVTT\n\nid\n00:01.000 --> 00:02.000 line:0\nA\nB\n\n"
+                                            "00:03.000 --> 00:04.000\nC\n"),
+                   std::nullopt);
+  EXPECT_TRUE(reader.utf8_mark());
+  const Cue* first = reader.Next();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->line, 3);
+  EXPECT_EQ(first->text_line, 5);
+  EXPECT_TRUE(first->settings);
+  const Cue* second = reader.Next();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->text_line, 9);
+  EXPECT_FALSE(second->settings);
+  CueReader plain(dir_.Write("plain.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\n"), std::nullopt);
+  EXPECT_FALSE(plain.utf8_mark());
+}
+
 TEST_F(CueFiles, AMissingFileFails) {
   EXPECT_IO_ERROR(ReadReference(dir_.Path("missing.srt"), std::nullopt), code::kFileNotFound, "File not found");
 }

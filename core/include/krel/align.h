@@ -29,6 +29,7 @@ struct AlignRequest {
   bool splits = false;
   bool clamp = false;  // a frame below 0 becomes 0 instead of refusing the run
   bool force = false;  // writes the best match even when it is not clearly ahead
+  bool keep_malformed = false;  // malformed lines are written unchanged in their places, still reported
   std::string reference;  // how the message names the reference, such as "ref.srt (SubRip, 812 cues)"
 };
 

@@ -11,6 +11,13 @@ namespace krel {
 
 struct FileInfo;
 struct Alignment;
+struct TypedTime;
+struct ListedLine;
+enum class ListKind;
+struct TidyCounts;
+struct TidyRules;
+struct TidyResult;
+struct ConvertSummary;
 struct Rate;
 enum class OriginalRateSource;
 enum class SubtitleKind;
@@ -56,11 +63,13 @@ struct RetimeCounts {
   std::int64_t unselected = 0;    // well-formed lines outside the selection
   std::int64_t unadjustable = 0;  // selected lines with a number that cannot be adjusted
   std::int64_t clamped = 0;       // frame numbers set to 0 or 2147483647
+  std::int64_t kept_malformed = 0;  // malformed lines written unchanged (--keep-malformed)
 };
 // GeneratedMessage, then a line for each count that is not 0:
 // "%d lines not selected, written unchanged",
 // "%d lines hold a frame number that cannot be adjusted, written unchanged",
-// "%d frame numbers clamped", and the note, when there is one.
+// "%d frame numbers clamped", "%d malformed lines written unchanged in their
+// places", and the note, when there is one.
 std::string RetimedMessage(std::string_view new_name, std::int64_t errors, std::string_view report_path,
                            const RetimeCounts& counts, std::string_view note);
 // "scale %s" with the ratio, and when two common rates are in nearly that
@@ -114,6 +123,7 @@ std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_li
 // "SubRip", "WebVTT", "ASS/SSA" or "frame-based".
 const char* SubtitleKindName(SubtitleKind kind);
 inline constexpr const char* kUtf16ReferenceReason = "the reference is UTF-16; convert it to UTF-8 first";
+inline constexpr const char* kUtf16OriginalReason = "the original is UTF-16; save it as UTF-8 first";
 inline constexpr const char* kNoReferenceRateReason =
     "the reference is frame-based and has no frame-rate line: give --reference-fps";
 // "the reference is not a subtitle file that Krel reads (SubRip, WebVTT,
@@ -121,9 +131,10 @@ inline constexpr const char* kNoReferenceRateReason =
 // number, a SubRip time line, WEBVTT, an ASS/SSA section such as [Script
 // Info] or a {start}{end} line", or "the number on line %d is not followed
 // by a SubRip time line".
-std::string EmptyReferenceReason();
-std::string UnknownReferenceReason(std::int64_t line);
-std::string NumberWithoutTimeReason(std::int64_t line);
+// file names what is read: the reference, or the original of convert.
+std::string EmptyReferenceReason(std::string_view file = "the reference");
+std::string UnknownReferenceReason(std::int64_t line, std::string_view file = "the reference");
+std::string NumberWithoutTimeReason(std::int64_t line, std::string_view file = "the reference");
 // "the reference cannot be read as %s: line %d holds no time" ("holds no
 // frame numbers" for a frame-based one), and when more than one cue is
 // damaged "; %d of its %d cues are damaged".
@@ -211,5 +222,80 @@ std::string SpeechReferenceText(std::string_view path, int audio_track, double s
 // "ref.sub (frame-based at 25 fps, 812 cues)".
 std::string SubtitleReferenceText(std::string_view path, SubtitleKind kind, std::int64_t cues,
                                   const std::optional<Rate>& rate);
+
+// Times where frames are taken.
+// A time as frames at a rate: "-2.5s is -62 frames at 25 fps, -2.480 s" for
+// an offset or a duration, "0:00:46.21 is frame 1155 at 25 fps, 0:00:46.200"
+// for a place; the time it became follows only when it is not the one typed.
+std::string TimeFramesNote(const TypedTime& time, std::int64_t frames, const Rate& rate, bool place);
+// A time was given, and the file has no frame-rate line: the words of align.
+inline constexpr const char* kTimeNeedsRateReason = kAlignNeedsRateReason;
+// "%s is 0 frames at %s fps, so nothing would move"
+std::string ZeroTimeOffsetReason(const TypedTime& time, const Rate& rate);
+// "%s is frame %d at %s fps, above 2147483647"
+std::string TimeBeyondFramesReason(const TypedTime& time, std::int64_t frames, const Rate& rate);
+
+// info --list, a line each:
+//   line %d[ (%d bytes)][, frames %d-%d][, h:mm:ss.mmm-h:mm:ss.mmm]: FIRST BYTES[...]
+// the length for the longest lines, the frames where the groups can be read
+// ('?' for one that cannot), the times where the rate is known; the first
+// kListedBytes bytes (never part of a UTF-8 character), control bytes as \xNN.
+std::string ListedLineText(ListKind kind, const ListedLine& line);
+// The same as a JSON object: line, start_frame, end_frame, start, end,
+// start_ms, end_ms (null where unknown), bytes, text (the first bytes), cut.
+std::string ListedLineJson(const ListedLine& line);
+
+// The tidy command: a line for each count that is not 0, in this order:
+//   %d ends moved earlier for an overlap
+//   %d ends moved earlier for a gap of %d frames
+//   %d ends moved earlier for a maximum duration of %d frames
+//   %d ends moved later for a minimum duration of %d frames
+//   %d lines stay shorter than %d frames: the next line starts too soon
+//   %d lines stay closer than %d frames to the next line: it starts too soon
+//   %d overlaps kept
+//   %d overlaps left: the next line starts no later than the one it overlaps
+//   %d lines end before they start, left as they are
+std::string TidyNote(const TidyCounts& counts, const TidyRules& rules);
+inline constexpr const char* kZeroMaxDurationReason = "a maximum duration of 0 frames would leave no line on screen";
+// "the minimum duration of %d frames is above the maximum of %d frames"
+std::string DurationsCrossedReason(std::int64_t min_frames, std::int64_t max_frames);
+// tidy --json: one object of written, new, message, refusal (null or the
+// reason), rules (min_gap, min_duration, max_duration, overlaps), counts (as
+// the message's lines: overlap, gap, max_duration, min_duration,
+// still_short, still_close, overlaps_kept, overlaps_left, backwards) and
+// changes (each line, start, end, new_end, rule: overlap, gap, max-duration
+// or min-duration).
+std::string TidyJson(const TidyResult& result, std::string_view new_name);
+
+// The convert command.
+// "the original is %s: convert makes a frame-based file of it, not %s", or
+// "the original is frame-based: convert makes SubRip or WebVTT of it, not
+// a frame-based file".
+std::string ConvertSideReason(SubtitleKind from, SubtitleKind to);
+inline constexpr const char* kConvertNeedsFpsReason = "a frame-based file needs a rate: give it with --fps";
+inline constexpr const char* kNoEncodingsReason = "this build converts no encodings";
+// "the system knows no encoding %s"
+std::string UnknownEncodingReason(std::string_view name);
+// "%s does not keep ASCII as it is, which the frames, times and codes of a
+// subtitle file are written in"
+std::string NotAsciiEncodingReason(std::string_view name);
+// "line %d cannot be converted from %s to %s"
+std::string UnconvertibleLineReason(std::int64_t line, std::string_view from, std::string_view to);
+// What convert did, after generate's message, a line each:
+//   converted %d cues from %s to %s at %s fps, the rate of the frame-rate line | of --fps
+//   text converted from %s to %s                          (with an encoding)
+//   the UTF-8 mark is left out: the new file is %s
+// and a line for each count that is not 0:
+//   %d cues overlap the cue before, written as they are
+//   %d cues start before the cue before, written as they are
+//   %d cues end before they start, written as they are
+//   %d times beyond 99:59:59,999, written with more hour digits
+//   %d other style codes kept as they stand
+//   %d empty text rows left out: an empty line would end the cue
+//   %d text rows hold -->, which a reader may take for a time line
+//   %d cues hold a |, which a frame-based file shows as a line break
+//   %d cue settings left out
+//   %d cue texts longer than 64 KiB, the rest left out
+std::string ConvertNote(const ConvertSummary& summary);
 
 }  // namespace krel

@@ -9,21 +9,39 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "krel/frame_rate.h"
 #include "krel/line_reader.h"
 #include "krel/outcome.h"
 #include "krel/selection.h"
+#include "krel/time_text.h"
 
 namespace krel {
+
+// --times FROM-TO: the lines whose start frame lies between the frames of
+// the two times; an end left out is open.
+struct TimeSelection {
+  std::optional<TypedTime> from, to;
+};
 
 struct RetimeOptions {
   Selection selection;
   bool clamp = false;  // shift: a frame below 0 becomes 0, one above 2147483647 becomes 2147483647
+  // A time becomes frames at the file's rate: its frame-rate line's, else
+  // this one (--fps); fps takes FROM-RATE instead.
+  std::optional<Rate> fps;
+  std::optional<TimeSelection> times;  // with selection.frames too, a line must lie in both
+  bool keep_malformed = false;  // malformed lines are written unchanged in their places, still reported
 };
 
 // new = frame + offset. Refused when the offset is 0.
 Outcome ShiftFrames(const std::string& original_path, const std::string& new_path, std::int32_t offset,
+                    const RetimeOptions& options);
+
+// new = frame + the offset's frames at the file's rate. Refused when there
+// is no rate, or the offset is 0 frames.
+Outcome ShiftByTime(const std::string& original_path, const std::string& new_path, const TypedTime& offset,
                     const RetimeOptions& options);
 
 // new = round(frame * to / from); from is nothing for the file's frame-rate
@@ -34,8 +52,14 @@ Outcome ConvertFrameRate(const std::string& original_path, const std::string& ne
 
 // A line number and the frame its line is to start at.
 struct Anchor {
+  Anchor() = default;
+  Anchor(std::int64_t at_line, std::int32_t to_frame) : line(at_line), frame(to_frame) {}
+  // The start as a time, made a frame at the file's rate.
+  Anchor(std::int64_t at_line, TypedTime to_time) : line(at_line), time(std::move(to_time)) {}
+
   std::int64_t line = 0;
   std::int32_t frame = 0;
+  std::optional<TypedTime> time;
 };
 
 // new(f) = y1 + round((f - x1) * (y2 - y1) / (x2 - x1)), where x1 < x2 are

@@ -32,6 +32,21 @@ enum class SubtitleKind { FrameBased, SubRip, WebVTT, Ass };
 // wins over the rate given.
 enum class RateSource { None, FrameRateLine, Given };
 
+// How a file is read: as align's reference, or as the original of convert,
+// where every line of a frame-based file keeps the line rule or is damaged
+// (blank ones too, as the other commands report them), damaged cues never
+// refuse the file, and a refusal names the original.
+enum class CueRole { Reference, Original };
+
+// Told of each line that spoils a cue, with the line as it stands: a time
+// line that cannot be read, a line where the time was to be, a frame line
+// without frames that can be read.
+class DamageSink {
+ public:
+  virtual ~DamageSink() = default;
+  virtual void Damaged(std::int64_t line, std::string_view text) = 0;
+};
+
 // One cue, its times in ticks of 1 / CueReader::ticks_per_second() seconds.
 struct Cue {
   std::int64_t start = 0;
@@ -44,6 +59,11 @@ struct Cue {
   // ASS) are left in it.
   std::span<const std::string_view> text;
   bool text_cut = false;  // the text ran past kMaxCueText and the rest was left out
+  // The line of the first text line; those after it follow line by line.
+  std::int64_t text_line = 0;
+  // The time line goes on after the end time: SubRip's X1:... coordinates,
+  // WebVTT's cue settings.
+  bool settings = false;
 };
 
 // SubRip and WebVTT texts are copied out of the reader, as they span lines;
@@ -67,8 +87,10 @@ class CueReader {
  public:
   // Opens the path ("-": standard input) and tells the kind. rate serves a
   // frame-based file without a frame-rate line.
-  CueReader(const std::string& path, std::optional<Rate> rate);
-  CueReader(std::unique_ptr<LineReader> lines, std::optional<Rate> rate);
+  CueReader(const std::string& path, std::optional<Rate> rate, CueRole role = CueRole::Reference,
+            DamageSink* damage = nullptr);
+  CueReader(std::unique_ptr<LineReader> lines, std::optional<Rate> rate, CueRole role = CueRole::Reference,
+            DamageSink* damage = nullptr);
   ~CueReader();
   CueReader(const CueReader&) = delete;
   CueReader& operator=(const CueReader&) = delete;
@@ -86,6 +108,8 @@ class CueReader {
   std::int64_t ticks_per_second() const noexcept;
   std::optional<Rate> rate() const noexcept { return rate_; }
   RateSource rate_source() const noexcept { return rate_source_; }
+  // The file began with a UTF-8 mark.
+  bool utf8_mark() const noexcept { return utf8_mark_; }
 
   // The next cue, valid until the next call; nullptr at the end, or when refused.
   const Cue* Next();
@@ -97,6 +121,7 @@ class CueReader {
   void TellKind(std::optional<Rate> rate);
   void Judge();
   const Cue* HandOut();
+  void ReportLeadingBlanks();
 
   std::unique_ptr<LineReader> lines_;
   std::unique_ptr<detail::CueFormat> format_;
@@ -115,6 +140,11 @@ class CueReader {
   std::size_t replays_ = 0, replayed_ = 0;
   std::string held_number_;
   bool finished_ = false;
+  CueRole role_;
+  bool utf8_mark_ = false;
+  // An original's blank lines before the first other one, each followed by
+  // '\n': damaged if the file turns out frame-based.
+  std::string leading_blanks_;
 };
 
 // A reference for the aligner holds at most this many cues: about 700 times

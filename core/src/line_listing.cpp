@@ -1,0 +1,119 @@
+// The lines that info lists.
+#include "krel/line_listing.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "frame_groups.h"
+#include "krel/file_head.h"
+#include "krel/line_rule.h"
+#include "original_file.h"
+#include "subtitle_order.h"
+
+namespace krel {
+namespace {
+
+struct KindName {
+  ListKind kind;
+  const char* name;
+};
+constexpr KindName kKindNames[] = {{ListKind::Malformed, "malformed"},
+                                   {ListKind::Overlaps, "overlaps"},
+                                   {ListKind::OutOfOrder, "out-of-order"},
+                                   {ListKind::Longest, "longest"}};
+
+// The longest lines so far, each with its frames and its first bytes.
+class Longest {
+ public:
+  void Offer(const ListedLine& line) {
+    if (lines_.size() == kLongestListed && line.bytes <= lines_.back().line.bytes) return;
+    if (lines_.size() == kLongestListed) lines_.pop_back();
+    Kept kept{line, std::string(line.head.substr(0, kListedBytes + 1))};
+    // After every line of its length or more: equals stay in file order.
+    auto at = std::upper_bound(lines_.begin(), lines_.end(), line.bytes,
+                               [](std::int64_t bytes, const Kept& k) { return bytes > k.line.bytes; });
+    lines_.insert(at, std::move(kept));
+  }
+  void HandOut(std::optional<Rate> rate, const std::function<void(const ListedLine&)>& take) {
+    for (Kept& kept : lines_) {
+      kept.line.head = kept.head;
+      kept.line.rate = rate;
+      take(kept.line);
+    }
+  }
+
+ private:
+  struct Kept {
+    ListedLine line;
+    std::string head;
+  };
+  std::vector<Kept> lines_;
+};
+
+}  // namespace
+
+std::optional<ListKind> ParseListKind(std::string_view text) noexcept {
+  for (const KindName& k : kKindNames)
+    if (text == k.name) return k.kind;
+  return std::nullopt;
+}
+
+const char* ListKindName(ListKind kind) noexcept {
+  for (const KindName& k : kKindNames)
+    if (k.kind == kind) return k.name;
+  return "";
+}
+
+void ListLines(const std::string& path, std::optional<Rate> rate, ListKind kind,
+               const std::function<void(const ListedLine&)>& take) {
+  std::unique_ptr<LineReader> reader = detail::OpenOriginal(path);
+  detail::SubtitleOrder order;
+  Longest longest;
+  std::int64_t number = 0;
+  while (!reader->AtEnd()) {
+    std::string_view line = reader->ReadLine();
+    ListedLine listed;
+    listed.number = ++number;
+    if (number == 1) {
+      TakeUtf8Mark(line);
+      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
+        if (!rate) rate = rate_line->rate.rate;
+        // No subtitle, and never malformed; but as long as info counts it.
+        if (kind == ListKind::Longest) longest.Offer({1, std::nullopt, std::nullopt, rate, line,
+                                                      static_cast<std::int64_t>(line.size())});
+        continue;
+      }
+    }
+    listed.rate = rate;
+    listed.head = line;
+    listed.bytes = static_cast<std::int64_t>(line.size());
+    const bool valid = IsValidLine(line);
+    if (valid) {
+      const detail::FrameGroups groups = detail::ReadFrameGroups(line);
+      if (groups.closed) {
+        listed.start = detail::FrameNumber(groups.start);
+        listed.end = detail::FrameNumber(groups.end);
+      }
+    }
+    switch (kind) {
+      case ListKind::Malformed:
+        if (!valid) take(listed);
+        break;
+      case ListKind::Longest:
+        longest.Offer(listed);
+        break;
+      case ListKind::Overlaps:
+      case ListKind::OutOfOrder: {
+        if (!listed.start) break;
+        const detail::SubtitleOrder::Seen seen =
+            order.Next(*listed.start, listed.end ? std::optional<std::int64_t>(*listed.end) : std::nullopt);
+        if (kind == ListKind::Overlaps ? seen.overlaps : seen.out_of_order) take(listed);
+        break;
+      }
+    }
+  }
+  reader->Close();
+  longest.HandOut(rate, take);
+}
+
+}  // namespace krel
