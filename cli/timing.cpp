@@ -192,9 +192,9 @@ int PrintList(const std::string& path, std::optional<Rate> rate, ListKind kind, 
   const std::string head = std::string("{\"list\":\"") + ListKindName(kind) + "\",\"lines\":[";
   bool first = true;
   ListLines(path, rate, kind, [&](const ListedLine& listed) {
-    const std::string text = !json ? ListedLineText(kind, listed) + "\n"
-                             : first ? head + ListedLineJson(listed)
-                                     : "," + ListedLineJson(listed);
+    // Appended piece by piece: g++ 12 at -O3 takes "," + a string for an overlapping copy.
+    std::string text = json ? (first ? head : std::string(",")) : std::string();
+    text += json ? ListedLineJson(listed) : ListedLineText(kind, listed) + '\n';
     std::fwrite(text.data(), 1, text.size(), stdout);
     first = false;
   });

@@ -187,7 +187,7 @@ ConvertResult ReferenceConvert(std::string_view file, const ConvertCase& c) {
   const Big cues = static_cast<Big>(result.cues.size());
   result.notes = "\r\nconverted " + Text(cues) + (cues == 1 ? " cue" : " cues") + " from frame-based to " +
                  (c.vtt ? "WebVTT" : "SubRip") + " at " + RateName(*rate) + " fps, the rate of " +
-                 (first == 1 ? "the frame-rate line" : "--fps");
+                 (rate_line && rate_line->rate.rate ? "the frame-rate line" : "--fps");
   Count(result.notes, overlaps, "cues overlap the cue before, written as they are");
   Count(result.notes, out_of_order, "cues start before the cue before, written as they are");
   Count(result.notes, backwards, "cues end before they start, written as they are");
