@@ -18,7 +18,7 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
   FileInfo info;
   info.rate = rate;
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(path);
-  std::optional<std::int32_t> previous_end;
+  LineOrder order;
   while (!reader->AtEnd()) {
     std::string_view line = reader->ReadLine();
     const std::int64_t number = ++info.lines;
@@ -45,11 +45,11 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
     for (std::optional<std::int32_t> frame : {start, end})
       if (frame && (!info.last_frame || *frame > *info.last_frame)) info.last_frame = frame;
     if (!start) continue;
-    if (info.last_start && *start < *info.last_start) ++info.out_of_order;
-    if (info.last_start && previous_end && *start < *previous_end) ++info.overlaps;
+    const LineOrder::Marks marks = order.Next(*start, end);
+    info.out_of_order += marks.out_of_order;
+    info.overlaps += marks.overlaps;
     if (!info.first_start) info.first_start = start;
     info.last_start = start;
-    previous_end = end;
   }
   info.ctrl_z = reader->EndedAtCtrlZ();
   reader->Close();
