@@ -187,6 +187,7 @@ std::string FrameOffsetText(std::int64_t frames, const Rate& rate);
 //   rates %s to %s                                (when not 1)
 //   score %.2f, runner-up %.2f at %s
 //   rate %s fps, from the file's frame-rate line | from --fps | from the video
+//     | from the rate chosen for the file (the window's rate for the times)
 //   the new file at the video's %s fps             (when it differs)
 //   no clear match: written as --force asks       (when it was not clear)
 // Offsets are frames of the new file, at the video's rate when there is one.
