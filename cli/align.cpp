@@ -155,6 +155,7 @@ const char* RateSourceName(OriginalRateSource source) {
   switch (source) {
     case OriginalRateSource::Option: return "--fps";
     case OriginalRateSource::Video: return "video";
+    case OriginalRateSource::Chosen: return "chosen";
     case OriginalRateSource::FrameRateLine: break;
   }
   return "frame-rate line";

@@ -12,8 +12,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 {100}{200}Hello. It reports every malformed line by its number, in a
 message and in the file krel_err.txt, and moves every well-formed line by
 the same number of frames into a new file, its text byte for byte.
-The package holds the window program krel and the command krel-cli for
-scripts and batch work.")
+The package holds the window program krel, the timing window krel-timing,
+which shows a file's lines and applies every timing fix (shift, frame rate,
+two-point sync, align) with undo, and the command krel-cli for scripts and
+batch work.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -59,6 +59,9 @@ class FileDialog : public QObject {
 
   // The last confirmed path, the full path as the dialog gave it.
   QString fileName() const { return file_; }
+  // What the dialog starts with next, as if it had been confirmed: a
+  // suggested name, or a file remembered from an earlier run.
+  void SetFileName(const QString& file) { file_ = file; }
   QString nameFilter() const { return name_filter_; }
   QString title() const { return title_; }
   QStringList nameFilters() const { return name_filters_; }

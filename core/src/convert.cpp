@@ -11,7 +11,7 @@
 #include "krel/time_text.h"
 #include "new_file.h"
 #include "style_codes.h"
-#include "subtitle_order.h"
+#include "krel/file_info.h"
 #include "text_blanks.h"
 #include "text_encoding.h"
 
@@ -79,7 +79,7 @@ class Converter {
 
  private:
   void Order(std::int64_t start, std::int64_t end) {
-    const detail::SubtitleOrder::Seen seen = order_.Next(start, end);
+    const LineOrder::Marks seen = order_.Next(start, end);
     summary_.counts.overlaps += seen.overlaps;
     summary_.counts.out_of_order += seen.out_of_order;
     summary_.counts.backwards += end < start;
@@ -178,7 +178,7 @@ class Converter {
   Recoder& decode_;
   Recoder& encode_;
   detail::StyleCodes styles_;
-  detail::SubtitleOrder order_;
+  LineOrder order_;
   std::int64_t ticks_per_second_ = 1000;
   std::string reason_;
   // Reused from cue to cue.

@@ -6,7 +6,6 @@
 #include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "original_file.h"
-#include "subtitle_order.h"
 
 namespace krel {
 
@@ -19,7 +18,7 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
   FileInfo info;
   info.rate = rate;
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(path);
-  detail::SubtitleOrder order;
+  LineOrder order;
   while (!reader->AtEnd()) {
     std::string_view line = reader->ReadLine();
     const std::int64_t number = ++info.lines;
@@ -46,9 +45,9 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
     for (std::optional<std::int32_t> frame : {start, end})
       if (frame && (!info.last_frame || *frame > *info.last_frame)) info.last_frame = frame;
     if (!start) continue;
-    const detail::SubtitleOrder::Seen seen = order.Next(*start, end);
-    if (seen.out_of_order) ++info.out_of_order;
-    if (seen.overlaps) ++info.overlaps;
+    const LineOrder::Marks marks = order.Next(*start, end);
+    info.out_of_order += marks.out_of_order;
+    info.overlaps += marks.overlaps;
     if (!info.first_start) info.first_start = start;
     info.last_start = start;
   }

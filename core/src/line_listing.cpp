@@ -8,7 +8,7 @@
 #include "krel/file_head.h"
 #include "krel/line_rule.h"
 #include "original_file.h"
-#include "subtitle_order.h"
+#include "krel/file_info.h"
 
 namespace krel {
 namespace {
@@ -67,7 +67,7 @@ const char* ListKindName(ListKind kind) noexcept {
 void ListLines(const std::string& path, std::optional<Rate> rate, ListKind kind,
                const std::function<void(const ListedLine&)>& take) {
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(path);
-  detail::SubtitleOrder order;
+  LineOrder order;
   Longest longest;
   std::int64_t number = 0;
   while (!reader->AtEnd()) {
@@ -105,7 +105,7 @@ void ListLines(const std::string& path, std::optional<Rate> rate, ListKind kind,
       case ListKind::Overlaps:
       case ListKind::OutOfOrder: {
         if (!listed.start) break;
-        const detail::SubtitleOrder::Seen seen =
+        const LineOrder::Marks seen =
             order.Next(*listed.start, listed.end ? std::optional<std::int64_t>(*listed.end) : std::nullopt);
         if (kind == ListKind::Overlaps ? seen.overlaps : seen.out_of_order) take(listed);
         break;

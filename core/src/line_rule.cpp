@@ -87,4 +87,16 @@ bool IsValidLine(std::string_view line) noexcept {
   return GroupEnd(rest, 1) != std::string_view::npos;
 }
 
+LineRuleBreak FindLineRuleBreak(std::string_view line) noexcept {
+  if (line.empty()) return LineRuleBreak::Blank;
+  if (line[0] != '{') return LineRuleBreak::NoOpeningBrace;
+  const std::size_t first = GroupEndBytewise(line, 1);
+  if (first == std::string_view::npos) return LineRuleBreak::FirstGroup;
+  if (first != line.size()) {
+    if (first + 1 == line.size() || line[first + 1] != '{') return LineRuleBreak::NoSecondGroup;
+    if (GroupEndBytewise(line, first + 2) == std::string_view::npos) return LineRuleBreak::SecondGroup;
+  }
+  return line.size() < 5 ? LineRuleBreak::TooShort : LineRuleBreak::None;
+}
+
 }  // namespace krel

@@ -6,8 +6,10 @@
 #include "krel/convert.h"
 #include "krel/subtitle_cues.h"
 #include "krel/file_info.h"
+#include "krel/frame_mapping.h"
 #include "krel/frame_rate.h"
 #include "krel/line_listing.h"
+#include "krel/line_rule.h"
 #include "krel/subtitle_cues.h"
 #include "krel/system_codes.h"
 #include "krel/tidy.h"
@@ -398,6 +400,7 @@ std::string AlignmentNote(const Alignment& alignment, const Rate& original_rate,
   text += "\r\nrate " + RateName(original_rate) + " fps, from ";
   text += source == OriginalRateSource::FrameRateLine ? "the file's frame-rate line"
           : source == OriginalRateSource::Option      ? "--fps"
+          : source == OriginalRateSource::Chosen      ? "the rate chosen for the file"
                                                       : "the video";
   if (!(rate == original_rate)) text += "\r\nthe new file at the video's " + RateName(rate) + " fps";
   if (!alignment.clear) text += "\r\nno clear match: written as --force asks";
@@ -409,6 +412,10 @@ std::string RatesApartReason(const Rate& rate, const Rate& video_rate) {
 }
 
 std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate) {
+  return NoClearMatchText(alignment, rate) + "; --force writes the best";
+}
+
+std::string NoClearMatchText(const Alignment& alignment, const Rate& rate) {
   const AlignRun* least = &alignment.runs.front();
   for (const AlignRun& run : alignment.runs)
     if (!run.clear) {
@@ -420,8 +427,7 @@ std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate) {
   if (alignment.runs.size() > 1)
     text += "lines " + detail::Decimal(least->first_line) + "-" + detail::Decimal(least->last_line) + ": ";
   return text + CandidateText(alignment, best, rate) + " scores " + ScoreText(least->score) + ", " +
-         CandidateText(alignment, least->runner_up, rate) + " scores " + ScoreText(least->runner_up.score) +
-         "; --force writes the best";
+         CandidateText(alignment, least->runner_up, rate) + " scores " + ScoreText(least->runner_up.score);
 }
 
 std::string SpeechReferenceText(std::string_view path, int audio_track, double speech_fraction,
@@ -639,5 +645,92 @@ std::string ConvertNote(const ConvertSummary& summary) {
   CountLine(text, c.texts_cut, "cue texts longer than 64 KiB, the rest left out");
   return text;
 }
+
+std::string FrameTimeText(std::int64_t frame, const Rate& rate) {
+  const auto ms = static_cast<std::int64_t>(RoundHalfUp(WideInt{frame} * 1000 * rate.den, rate.num));
+  return ms < 0 ? "-" + Clock(-ms) : Clock(ms);
+}
+
+const char* LineRuleBreakText(LineRuleBreak rule) {
+  switch (rule) {
+    case LineRuleBreak::Blank: return "a blank line";
+    case LineRuleBreak::NoOpeningBrace: return "it does not begin with {";
+    case LineRuleBreak::FirstGroup: return "a byte other than a digit in the first frame group";
+    case LineRuleBreak::NoSecondGroup: return "the first frame group is not followed by {";
+    case LineRuleBreak::SecondGroup: return "a byte other than a digit in the second frame group";
+    case LineRuleBreak::TooShort: return "shorter than 5 bytes";
+    case LineRuleBreak::None: break;
+  }
+  return "";
+}
+
+std::string TimingWindowTitle(std::string_view file_name) {
+  std::string text(file_name);
+  return text + " \u2014 " + kTimingWindowName;
+}
+
+std::string DocumentSummary(std::int64_t lines, std::int64_t malformed, std::int64_t overlaps,
+                            std::int64_t out_of_order, const std::optional<std::string>& rate_text,
+                            const std::optional<Rate>& rate, bool mark) {
+  std::string text = LinesText(lines) + ", " + detail::Decimal(malformed) + " malformed, " +
+                     detail::Decimal(overlaps) + " overlapping, " + detail::Decimal(out_of_order) + " out of order";
+  if (rate_text && rate)
+    text += " \u00B7 frame-rate line " + *rate_text + " (" + RateText(*rate) + " fps)";
+  else
+    text += " \u00B7 no frame-rate line";
+  if (mark) text += " \u00B7 UTF-8 mark";
+  return text;
+}
+
+std::string MalformedMark(LineRuleBreak rule) { return std::string("malformed: ") + LineRuleBreakText(rule); }
+
+std::string WasText(std::string_view before) {
+  std::string text = "was ";
+  text.append(before);
+  return text;
+}
+
+std::string AppliedStepMessage(std::string_view tool, std::int64_t changed, const RetimeCounts& counts,
+                               std::string_view note) {
+  std::string text(tool);
+  text += ": " + LinesText(changed) + " changed";
+  if (counts.unselected != 0) text += ", " + detail::Decimal(counts.unselected) + " not selected";
+  if (counts.unadjustable != 0)
+    text += ", " + detail::Decimal(counts.unadjustable) + " with a frame number that cannot be adjusted";
+  if (counts.clamped != 0) text += ", " + detail::Decimal(counts.clamped) + " frame numbers clamped";
+  if (!note.empty()) {
+    text += "; ";
+    text.append(note);
+  }
+  return text;
+}
+
+std::string UndoneMessage(std::string_view tool) { return "Undone: " + std::string(tool); }
+
+std::string RedoneMessage(std::string_view tool) { return "Redone: " + std::string(tool); }
+
+std::string ReplaceQuestion(std::string_view path) { return std::string(path) + " already exists.\nReplace it?"; }
+
+std::string UnsavedQuestion(std::string_view file_name) {
+  return "The timing fixes applied to " + std::string(file_name) + " are not saved.\nSave them first?";
+}
+
+std::string FieldProblem(std::string_view field, std::string_view what) {
+  return std::string(field) + " must be " + std::string(what);
+}
+
+std::string TimedFileText(std::string_view name) {
+  return std::string(name) +
+         " holds times, not frame numbers: open the frame-numbered file to fix, then align it to this one with "
+         "Timing > Align";
+}
+
+std::string ReadingText(std::string_view name) { return "Reading " + std::string(name); }
+
+std::string AligningText(std::string_view name) { return "Aligning to " + std::string(name); }
+
+std::string SavingText(std::string_view name) { return "Saving " + std::string(name); }
+
+std::string LinesText(std::int64_t lines) { return detail::Decimal(lines) + (lines == 1 ? " line" : " lines"); }
 
 }  // namespace krel

@@ -1,4 +1,5 @@
-// The timing commands: one reading loop for shift, fps and sync.
+// The timing commands: one reading loop for shift, fps, sync and align, and
+// the save of the window's steps.
 #include "krel/retime.h"
 
 #include <algorithm>
@@ -24,19 +25,11 @@ namespace {
 
 constexpr std::int32_t kMaxFrame = 2147483647;
 
-// What one run maps and how.
-struct Plan {
-  Selection selection;
-  bool clamp = false;
-  std::optional<FrameMapping> mapping;  // for fps from the frame-rate line: set at line 1
-  std::optional<Rate> to;               // fps: the new rate
-  std::optional<std::string_view> rate_text;  // fps: what the frame-rate line gets
-  // align with splits: each run's mapping from its first line on; the first
-  // run's is the mapping above.
-  std::vector<std::pair<std::int64_t, FrameMapping>> runs;
+// What a command's run takes besides its step: the times that become frames
+// once the file's rate is known at line 1 (shift's offset and --times, made
+// the first step's mapping and frames), and whether malformed lines are kept.
+struct RunOptions {
   bool keep_malformed = false;
-  // Times, made frames once the file's rate is known at line 1: the offset
-  // of shift, and --times.
   std::optional<TypedTime> offset_time;
   std::optional<TimeSelection> times;
   std::optional<Rate> fps;        // the rate of a file without a frame-rate line
@@ -46,31 +39,57 @@ struct Plan {
 // What a run builds: nothing is written until the whole file has been read.
 class Retimer {
  public:
-  Retimer(Plan plan, const std::string& new_path) : plan_(std::move(plan)), file_(new_path) {}
+  Retimer(std::vector<TimingStep> steps, const std::string& new_path, ReadProgress progress = {},
+          RunOptions options = {})
+      : runner_(std::move(steps)), file_(new_path), progress_(std::move(progress)), options_(std::move(options)) {}
 
   template <class Source>
   void ReadAll(Source& source) {
-    const std::int64_t number = detail::ReadOriginalLines(source, *this);
+    std::int64_t number = 0;
+    while (!source.AtEnd() && refusal().empty()) {
+      std::string_view line = source.ReadLine();
+      ++number;
+      if constexpr (requires { source.BytesRead(); }) {
+        if ((number & kProgressLines) == 0 && progress_ && !progress_(source.BytesRead(), source.FileSize())) {
+          cancelled_ = true;
+          return;
+        }
+      }
+      if (number == 1 && FirstLine(line)) continue;
+      if (!refusal().empty()) return;
+      if (IsValidLine(line))
+        Line(number, line);
+      else
+        Malformed(number, line);
+    }
     if (number == 0) ResolveTimes(std::nullopt);
-    if (number == 0 && !plan_.mapping && refusal_.empty()) refusal_ = kNoFrameRateLineReason;
+    if (refusal().empty()) lines_ = number;
+    if (number == 0 && runner_.NeedsRateLine()) no_rate_line_ = true;
   }
+
+  // The lines read, once ReadAll has read them all.
+  std::optional<std::int64_t> lines() const noexcept { return lines_; }
 
   // After ReadAll: a Ctrl-Z that ended the input before the file's end is
   // told, with what it left unread.
   void NoteInputEnd(LineReader& reader) {
-    if (!refusal_.empty()) return;
+    if (!refusal().empty() || cancelled_) return;
     if (std::string note = detail::InputEndNote(reader); !note.empty()) AddNote(note);
   }
 
   Outcome Finish(const std::string& new_path) {
-    if (!refusal_.empty()) return Outcome::RefusedBecause(refusal_);
-    std::string head = RateLineHead();
+    if (cancelled_) return Outcome::RefusedBecause(kCancelledReason);
+    if (!refusal().empty()) return Outcome::RefusedBecause(refusal());
+    const std::string head = RateLineHead();
     if (!time_notes_.empty()) notes_ = notes_.empty() ? time_notes_ : time_notes_ + "\r\n" + notes_;
-    return file_.Finish(new_path, counts_, notes_, head);
+    RetimeCounts counts = runner_.counts();
+    counts.kept_malformed = kept_malformed_;
+    return file_.Finish(new_path, counts, notes_, head);
   }
 
   // A line of the message after the counts; the notes keep their order.
   void AddNote(std::string_view note) {
+    if (note.empty()) return;
     if (!notes_.empty()) notes_ += "\r\n";
     notes_.append(note);
   }
@@ -80,37 +99,34 @@ class Retimer {
     time_notes_.append(note);
   }
 
-  // The reading loop's questions.
-  bool Refused() const noexcept { return !refusal_.empty(); }
-  void Subtitle(std::int64_t number, std::string_view line) { Line(number, line); }
+ private:
+  // The progress is told every so many lines: 65536.
+  static constexpr std::int64_t kProgressLines = 0xFFFF;
+
+  std::string refusal() const {
+    if (!time_refusal_.empty()) return time_refusal_;
+    return no_rate_line_ ? std::string(kNoFrameRateLineReason) : runner_.refusal();
+  }
+
   void Malformed(std::int64_t number, std::string_view line) {
     file_.Report(number, line);
-    if (!plan_.keep_malformed) return;
+    if (!options_.keep_malformed) return;
     Write({line});
-    ++counts_.kept_malformed;
+    ++kept_malformed_;
   }
 
   // Takes off the mark; true when the line was the frame-rate line, written
-  // or, for fps, kept to be written first.
+  // or, when a step may give it a new rate, kept to be written first.
   bool FirstLine(std::string_view& line) {
     const std::string_view mark = TakeUtf8Mark(line);
     file_.Lead(mark);
-    std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
+    const std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
     ResolveTimes(rate_line);
-    if (!refusal_.empty()) return false;
-    if (!plan_.mapping) {
-      if (!rate_line) {
-        refusal_ = kNoFrameRateLineReason;
-        return false;
-      }
-      if (!rate_line->rate.rate) {
-        refusal_ = RateReason(kRateLineRate, rate_line->text, rate_line->rate);
-        return false;
-      }
-      plan_.mapping = FrameMapping::Rates(*rate_line->rate.rate, *plan_.to);
-    }
-    if (!rate_line) return false;
-    if (plan_.rate_text) {
+    if (!time_refusal_.empty()) return false;
+    runner_.RateLine(rate_line ? std::optional<RateReading>(rate_line->rate) : std::nullopt,
+                     rate_line ? rate_line->text : std::string_view());
+    if (!rate_line || !runner_.refusal().empty()) return false;
+    if (runner_.ChangesRateLine()) {
       rate_line_ = KeptRateLine{std::string(mark), std::string(rate_line->frames), std::string(rate_line->text),
                                 std::string(rate_line->blanks)};
       file_.Lead({});
@@ -120,76 +136,55 @@ class Retimer {
     return true;
   }
 
- private:
-  // fps: the frame-rate line gets the new rate, unless line 1 is not
-  // selected, or the selection left subtitle lines out, which then keep
-  // the old rate (and the note says so). Empty for the other commands.
+  // The frame-rate line kept by FirstLine, with the rate the steps leave it;
+  // empty when it was written as it stood.
   std::string RateLineHead() {
     if (!rate_line_) return {};
     const KeptRateLine& kept = *rate_line_;
-    if (counts_.unselected != 0) AddNote(RateLineKeptNote(kept.text, true));
-    const bool rewrite = counts_.unselected == 0 && plan_.selection.SelectsLine(1);
     std::string head = kept.mark + kept.frames;
-    head.append(rewrite ? *plan_.rate_text : std::string_view(kept.text));
+    head.append(runner_.RateLineText(kept.text, [this](std::string_view note) { AddNote(note); }));
     return head + kept.blanks + "\r\n";
   }
 
   void Line(std::int64_t number, std::string_view line) {
-    while (next_run_ < plan_.runs.size() && plan_.runs[next_run_].first <= number)
-      plan_.mapping = plan_.runs[next_run_++].second;
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
-    const std::optional<std::int32_t> start = groups.closed ? detail::FrameNumber(groups.start) : std::nullopt;
-    if (!plan_.selection.Selects(number, start)) {
-      ++counts_.unselected;
-      return Write({line});
-    }
-    if (!groups.closed) {
-      ++counts_.unadjustable;
-      return Write({line});
-    }
-    const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
-    if (!start || !end) ++counts_.unadjustable;
+    LineFrames frames;
+    if (groups.closed) frames = {detail::FrameNumber(groups.start), detail::FrameNumber(groups.end)};
+    if (!runner_.Map(number, groups.closed, frames) || !groups.closed) return Write({line});
+    if (!runner_.refusal().empty()) return;
     char start_room[detail::kMaxDecimal], end_room[detail::kMaxDecimal];
-    std::string_view new_start = start ? Mapped(*start, number, true, start_room) : groups.start;
-    std::string_view new_end = end ? Mapped(*end, number, false, end_room) : groups.end;
-    if (!refusal_.empty()) return;
+    const std::string_view new_start = frames.start ? Decimal(*frames.start, start_room) : groups.start;
+    const std::string_view new_end = frames.end ? Decimal(*frames.end, end_room) : groups.end;
     Write({"{", new_start, "}{", new_end, "}", groups.rest});
   }
 
-  std::string_view Mapped(std::int32_t frame, std::int64_t number, bool start,
-                          char (&room)[detail::kMaxDecimal]) {
-    WideInt value = plan_.mapping->Map(frame);
-    if (value < 0 || value > kMaxFrame) {
-      if (!plan_.clamp) {
-        if (refusal_.empty()) refusal_ = OutOfRangeReason(number, start, detail::WideDecimal(value));
-        return {};
-      }
-      value = value < 0 ? 0 : kMaxFrame;
-      ++counts_.clamped;
-    }
-    return {room, static_cast<std::size_t>(detail::WriteDecimal(room, static_cast<std::int64_t>(value)) - room)};
+  static std::string_view Decimal(std::int32_t frame, char (&room)[detail::kMaxDecimal]) noexcept {
+    return {room, static_cast<std::size_t>(detail::WriteDecimal(room, frame) - room)};
   }
 
-  // The times as frames at the file's rate, each told in a note.
+  // The times as frames at the file's rate, each told in a note: shift's
+  // offset becomes the first step's mapping, and --times its frames.
   void ResolveTimes(const std::optional<FrameRateLine>& rate_line) {
-    if (!plan_.offset_time && !plan_.times) return;
-    std::optional<Rate> rate = plan_.time_rate;
-    if (!rate) rate = detail::TimeRate(rate_line ? &rate_line->rate : nullptr, rate_line ? rate_line->text : "",
-                                       plan_.fps, refusal_);
+    if (!options_.offset_time && !options_.times) return;
+    TimingStep& step = runner_.FirstStep();
+    std::optional<Rate> rate = options_.time_rate;
+    if (!rate)
+      rate = detail::TimeRate(rate_line ? &rate_line->rate : nullptr, rate_line ? rate_line->text : "", options_.fps,
+                              time_refusal_);
     if (!rate) {
-      if (plan_.to && !rate_line) refusal_ = kNoFrameRateLineReason;  // fps: FROM-RATE header
+      if (step.to && !rate_line) time_refusal_ = kNoFrameRateLineReason;  // fps: FROM-RATE header
       return;
     }
-    if (plan_.offset_time) {
-      const std::int64_t frames = TimeToFrames(*plan_.offset_time, *rate);
+    if (options_.offset_time) {
+      const std::int64_t frames = TimeToFrames(*options_.offset_time, *rate);
       if (frames == 0) {
-        refusal_ = ZeroTimeOffsetReason(*plan_.offset_time, *rate);
+        time_refusal_ = ZeroTimeOffsetReason(*options_.offset_time, *rate);
         return;
       }
-      plan_.mapping = FrameMapping::Offset(frames);
-      AddTimeNote(TimeFramesNote(*plan_.offset_time, frames, *rate, false));
+      step.mapping = FrameMapping::Offset(frames);
+      AddTimeNote(TimeFramesNote(*options_.offset_time, frames, *rate, false));
     }
-    if (plan_.times) {
+    if (options_.times) {
       NumberRange range{0, kMaxFrame};
       auto end = [&](const std::optional<TypedTime>& time, std::int64_t& bound) {
         if (!time) return;
@@ -197,27 +192,31 @@ class Retimer {
         bound = std::min<std::int64_t>(frame, kMaxFrame);
         AddTimeNote(TimeFramesNote(*time, frame, *rate, true));
       };
-      end(plan_.times->from, range.first);
-      end(plan_.times->to, range.last);
-      if (const std::optional<NumberRange>& frames = plan_.selection.frames)
+      end(options_.times->from, range.first);
+      end(options_.times->to, range.last);
+      if (const std::optional<NumberRange>& frames = step.selection.frames)
         range = {std::max(range.first, frames->first), std::min(range.last, frames->last)};
-      plan_.selection.frames = range;
+      step.selection.frames = range;
     }
   }
 
   void Write(std::initializer_list<std::string_view> pieces) { file_.Write(pieces); }
 
-  // The frame-rate line as read, for fps, with the mark before it.
+  // The frame-rate line as read, with the mark before it.
   struct KeptRateLine {
     std::string mark, frames, text, blanks;
   };
 
-  Plan plan_;
+  StepRunner runner_;
   detail::NewFileText file_;
-  std::size_t next_run_ = 0;
+  ReadProgress progress_;
+  RunOptions options_;
   std::optional<KeptRateLine> rate_line_;
-  RetimeCounts counts_;
-  std::string refusal_, notes_, time_notes_;
+  std::optional<std::int64_t> lines_;
+  std::int64_t kept_malformed_ = 0;
+  bool no_rate_line_ = false;
+  bool cancelled_ = false;
+  std::string notes_, time_notes_, time_refusal_;
 };
 
 std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const std::string& new_path) {
@@ -226,9 +225,16 @@ std::optional<Outcome> EmptyPathRefusal(const std::string& original_path, const 
   return std::nullopt;
 }
 
-Outcome Retime(const std::string& original_path, const std::string& new_path, Plan plan) {
+std::vector<TimingStep> OneStep(TimingStep step) {
+  std::vector<TimingStep> steps;
+  steps.push_back(std::move(step));
+  return steps;
+}
+
+Outcome Retime(const std::string& original_path, const std::string& new_path, TimingStep step,
+               RunOptions options) {
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
-  Retimer retimer(std::move(plan), new_path);
+  Retimer retimer(OneStep(std::move(step)), new_path, {}, std::move(options));
   retimer.ReadAll(*reader);
   retimer.NoteInputEnd(*reader);
   Outcome outcome = retimer.Finish(new_path);
@@ -236,13 +242,18 @@ Outcome Retime(const std::string& original_path, const std::string& new_path, Pl
   return outcome;
 }
 
-Plan PlanFor(const RetimeOptions& options) {
-  Plan plan;
-  plan.selection = options.selection;
-  plan.keep_malformed = options.keep_malformed;
-  plan.times = options.times;
-  plan.fps = options.fps;
-  return plan;
+TimingStep StepFor(const RetimeOptions& options) {
+  TimingStep step;
+  step.selection = options.selection;
+  return step;
+}
+
+RunOptions RunOptionsFor(const RetimeOptions& options) {
+  RunOptions run;
+  run.keep_malformed = options.keep_malformed;
+  run.times = options.times;
+  run.fps = options.fps;
+  return run;
 }
 
 // The start frames of the two anchor lines, or why they cannot serve, and
@@ -264,29 +275,42 @@ AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second
     std::string_view line = source.ReadLine();
     if (hold != nullptr) hold->Append(line);
     ++number;
-    std::optional<FrameRateLine> rate_line;
     if (number == 1) {
       TakeUtf8Mark(line);
-      if ((rate_line = ReadFrameRateLine(line))) {
+      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
         found.rate_line = rate_line->rate;
         found.rate_line_text = rate_line->text;
       }
     }
     if (number != first && number != second) continue;
     if (!found.refusal.empty()) continue;
-    std::optional<std::int32_t> start;
-    if (rate_line) {
-      found.refusal = RateLineAnchorReason(number);
-    } else if (!IsValidLine(line)) {
-      found.refusal = MalformedAnchorReason(number);
-    } else if (detail::FrameGroups groups = detail::ReadFrameGroups(line);
-               !groups.closed || !(start = detail::FrameNumber(groups.start))) {
-      found.refusal = UnreadableAnchorReason(number);
-    }
-    if (start) (number == first ? found.first : found.second) = *start;
+    const ClassifiedLine classified = ClassifyLine(number, line);
+    if (std::optional<std::string> refusal = AnchorRefusal(number, classified))
+      found.refusal = std::move(*refusal);
+    else
+      (number == first ? found.first : found.second) = *classified.frames.start;
   }
   if (found.refusal.empty() && number < last) found.refusal = MissingAnchorReason(number, last);
   return found;
+}
+
+// The frames of anchors given as times, at the file's rate (the
+// frame-rate line's, else --fps); the reason when they cannot be had, else
+// the notes that tell them.
+std::string AnchorTimes(Anchor& first, Anchor& second, const AnchorFrames& anchors, std::optional<Rate> fps,
+                        std::vector<std::string>& notes) {
+  for (Anchor* anchor : {&first, &second}) {
+    if (!anchor->time) continue;
+    std::string reason;
+    const std::optional<Rate> rate =
+        detail::TimeRate(anchors.rate_line ? &*anchors.rate_line : nullptr, anchors.rate_line_text, fps, reason);
+    if (!rate) return reason;
+    const std::int64_t frame = TimeToFrames(*anchor->time, *rate);
+    if (frame > kMaxFrame) return TimeBeyondFramesReason(*anchor->time, frame, *rate);
+    anchor->frame = static_cast<std::int32_t>(frame);
+    notes.push_back(TimeFramesNote(*anchor->time, frame, *rate, true));
+  }
+  return {};
 }
 
 // The held lines, then the rest of the stream they were read from.
@@ -321,71 +345,39 @@ bool IsStream(const std::string& original_path, const LineReader& reader) {
   return original_path == kStandardStream || !reader.IsRegularFile();
 }
 
-// sync's notes: the scale, and the two common rates near it with the offset
-// that fps leaves at the earlier anchor (x, y); then whether the frame-rate
-// line states the first of those rates, which sync does not change.
-void AddSyncNotes(Retimer& retimer, const FrameMapping& mapping, std::int64_t x, std::int64_t y,
-                  const AnchorFrames& anchors) {
-  const WideInt num = mapping.ScaleNum(), den = mapping.ScaleDen();
-  const std::string ratio = detail::WideDecimal(num) + "/" + detail::WideDecimal(den);
-  const std::optional<RatePair> rates = NearestRatePair(num, den);
-  if (!rates) return retimer.AddNote(SyncScaleNote(ratio, nullptr, nullptr, 0));
-  const Rate from = *ParseRate(rates->from), to = *ParseRate(rates->to);
-  const auto offset = static_cast<std::int64_t>(y - FrameMapping::Rates(from, to).Map(x));
-  retimer.AddNote(SyncScaleNote(ratio, rates->from, rates->to, offset));
-  if (anchors.rate_line && anchors.rate_line->rate == from) retimer.AddNote(RateLineKeptNote(anchors.rate_line_text, false));
-}
-
-// The frames of anchors given as times, at the file's rate (the
-// frame-rate line's, else --fps); the reason when they cannot be had, else
-// the notes that tell them.
-std::string AnchorTimes(Anchor& first, Anchor& second, const AnchorFrames& anchors, std::optional<Rate> fps,
-                        std::vector<std::string>& notes) {
-  for (Anchor* anchor : {&first, &second}) {
-    if (!anchor->time) continue;
-    std::string reason;
-    const std::optional<Rate> rate =
-        detail::TimeRate(anchors.rate_line ? &*anchors.rate_line : nullptr, anchors.rate_line_text, fps, reason);
-    if (!rate) return reason;
-    const std::int64_t frame = TimeToFrames(*anchor->time, *rate);
-    if (frame > kMaxFrame) return TimeBeyondFramesReason(*anchor->time, frame, *rate);
-    anchor->frame = static_cast<std::int32_t>(frame);
-    notes.push_back(TimeFramesNote(*anchor->time, frame, *rate, true));
-  }
-  return {};
-}
-
 }  // namespace
 
 Outcome ShiftFrames(const std::string& original_path, const std::string& new_path, std::int32_t offset,
                     const RetimeOptions& options) {
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
   if (offset == 0) return Outcome::Refused(Refusal::ZeroOffset);
-  Plan plan = PlanFor(options);
-  plan.clamp = options.clamp;
-  plan.mapping = FrameMapping::Offset(offset);
-  return Retime(original_path, new_path, std::move(plan));
+  TimingStep step = StepFor(options);
+  step.clamp = options.clamp;
+  step.mapping = FrameMapping::Offset(offset);
+  return Retime(original_path, new_path, std::move(step), RunOptionsFor(options));
 }
 
 Outcome ShiftByTime(const std::string& original_path, const std::string& new_path, const TypedTime& offset,
                     const RetimeOptions& options) {
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
-  Plan plan = PlanFor(options);
-  plan.clamp = options.clamp;
-  plan.offset_time = offset;
-  return Retime(original_path, new_path, std::move(plan));
+  TimingStep step = StepFor(options);
+  step.clamp = options.clamp;
+  RunOptions run = RunOptionsFor(options);
+  run.offset_time = offset;
+  return Retime(original_path, new_path, std::move(step), std::move(run));
 }
 
 Outcome ConvertFrameRate(const std::string& original_path, const std::string& new_path,
                          std::optional<Rate> from, Rate to, std::string_view to_text,
                          const RetimeOptions& options) {
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
-  Plan plan = PlanFor(options);
-  if (from) plan.mapping = FrameMapping::Rates(*from, to);
-  plan.time_rate = from;
-  plan.to = to;
-  plan.rate_text = to_text;
-  return Retime(original_path, new_path, std::move(plan));
+  TimingStep step = StepFor(options);
+  if (from) step.mapping = FrameMapping::Rates(*from, to);
+  step.to = to;
+  step.rate_text = std::string(to_text);
+  RunOptions run = RunOptionsFor(options);
+  run.time_rate = from;
+  return Retime(original_path, new_path, std::move(step), std::move(run));
 }
 
 Outcome SyncFrames(const std::string& original_path, const std::string& new_path, Anchor first,
@@ -402,21 +394,28 @@ Outcome SyncFrames(const std::string& original_path, const std::string& new_path
   std::vector<std::string> notes;
   if (std::string reason = AnchorTimes(first, second, x, options.fps, notes); !reason.empty())
     return Outcome::RefusedBecause(reason);
-  if (x.first == x.second) return Outcome::RefusedBecause(SameStartAnchorReason(first.line, second.line, x.first));
-  if (x.first > x.second) {
-    std::swap(first, second);
-    std::swap(x.first, x.second);
-  }
-  if (second.frame <= first.frame)
-    return Outcome::RefusedBecause(CrossedAnchorReason(second.line, first.line, second.frame, first.frame));
-
-  Plan plan = PlanFor(options);
-  plan.mapping = FrameMapping::TwoPoints(x.first, first.frame, x.second, second.frame);
-  const FrameMapping mapping = *plan.mapping;
-  Retimer retimer(std::move(plan), new_path);
+  SyncPlan plan = PlanSync(first, second, static_cast<std::int32_t>(x.first), static_cast<std::int32_t>(x.second),
+                           options.selection, x.rate_line ? x.rate_line->rate : std::nullopt, x.rate_line_text);
+  if (!plan.step) return Outcome::RefusedBecause(plan.refusal);
+  Retimer retimer(OneStep(std::move(*plan.step)), new_path, {}, RunOptionsFor(options));
   ReadAgain(retimer, *reader, stream, held, original_path);
   for (const std::string& note : notes) retimer.AddTimeNote(note);
-  AddSyncNotes(retimer, mapping, x.first, first.frame, x);
+  retimer.AddNote(plan.note);
+  Outcome outcome = retimer.Finish(new_path);
+  reader->Close();
+  return outcome;
+}
+
+Outcome SaveRetimed(const std::string& original_path, const std::string& new_path, std::vector<TimingStep> steps,
+                    const SaveChecks& checks) {
+  if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
+  std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
+  if (checks.size && reader->FileSize() != *checks.size) return Outcome::RefusedBecause(kOriginalChangedReason);
+  Retimer retimer(std::move(steps), new_path, checks.progress);
+  retimer.ReadAll(*reader);
+  if (checks.lines && retimer.lines() && *retimer.lines() != *checks.lines)
+    return Outcome::RefusedBecause(kOriginalChangedReason);
+  retimer.NoteInputEnd(*reader);
   Outcome outcome = retimer.Finish(new_path);
   reader->Close();
   return outcome;
@@ -451,18 +450,72 @@ AlignSource ReadAlignLines(Source& source, detail::HeldLines* hold) {
         continue;
       }
     }
-    if (!IsValidLine(line)) continue;
-    const detail::FrameGroups groups = detail::ReadFrameGroups(line);
-    if (!groups.closed) continue;
-    const std::optional<std::int32_t> start = detail::FrameNumber(groups.start);
-    const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
-    if (start && end) found.lines.push_back({number, *start, *end});
+    const ClassifiedLine classified = ClassifyLine(number, line);
+    if (classified.kind == LineKind::Subtitle && classified.frames.start && classified.frames.end)
+      found.lines.push_back({number, *classified.frames.start, *classified.frames.end});
   }
   found.count = number;
   return found;
 }
 
 }  // namespace
+
+AlignRates ChooseAlignRates(const std::optional<RateReading>& rate_line, std::string_view rate_line_text,
+                            std::optional<Rate> given, OriginalRateSource given_source,
+                            std::optional<Rate> video_rate, const char* no_rate) {
+  AlignRates rates;
+  rates.video_rate = video_rate;
+  if (rate_line && rate_line->rate) {
+    rates.rate = rate_line->rate;
+  } else if (given) {
+    rates.rate = given;
+    rates.source = given_source;
+  } else if (video_rate) {
+    rates.rate = video_rate;
+    rates.source = OriginalRateSource::Video;
+  } else if (rate_line) {  // a rate stated that cannot be used, and none given
+    rates.refusal = RateReason(kRateLineRate, rate_line_text, *rate_line);
+    return rates;
+  } else {
+    rates.refusal = no_rate;
+    return rates;
+  }
+  const RateRatio one{*rates.rate, *rates.rate, {}, {}};
+  if (!ScaleOf(one, *rates.rate, rates.NewRate())) rates.refusal = RatesApartReason(*rates.rate, rates.NewRate());
+  return rates;
+}
+
+AlignOptions AlignOptionsFor(const AlignRates& rates, std::vector<RateRatio> ratios, std::int64_t max_offset_ms,
+                             bool splits) {
+  return {rates.NewRate(), std::move(ratios), max_offset_ms, splits, *rates.rate};
+}
+
+std::optional<Alignment> AlignLines(const std::vector<AlignLine>& lines, std::int64_t line_count,
+                                    const Timeline& reference, const AlignOptions& options) {
+  std::optional<Alignment> found = Align(lines, reference, options);
+  if (!found) return found;
+  // The runs as the file holds them: from line 1, each up to the next one.
+  std::vector<AlignRun>& runs = found->runs;
+  for (std::size_t k = 0; k < runs.size(); ++k)
+    runs[k].last_line = k + 1 < runs.size() ? runs[k + 1].first_line - 1 : line_count;
+  runs.front().first_line = 1;
+  return found;
+}
+
+TimingStep AlignedStep(const Alignment& alignment, const AlignRates& rates, bool clamp) {
+  TimingStep step;
+  step.clamp = clamp;
+  const FrameScale scale = *ScaleOf(alignment.ratios[alignment.ratio], *rates.rate, rates.NewRate());
+  step.mapping = FrameMapping::Scaled(scale.num, scale.den, alignment.runs.front().offset);
+  for (std::size_t k = 1; k < alignment.runs.size(); ++k)
+    step.runs.emplace_back(alignment.runs[k].first_line,
+                           FrameMapping::Scaled(scale.num, scale.den, alignment.runs[k].offset));
+  if (rates.video_rate) {
+    step.to = rates.video_rate;
+    step.rate_text = RateName(*rates.video_rate);
+  }
+  return step;
+}
 
 AlignResult AlignFrames(const std::string& original_path, const std::string& new_path, const Timeline& reference,
                         const AlignRequest& request) {
@@ -476,47 +529,23 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
   const bool stream = IsStream(original_path, *reader);
   detail::HeldLines held(FolderPart(new_path));
   const AlignSource source = ReadAlignLines(*reader, stream ? &held : nullptr);
-  if (source.rate_line && source.rate_line->rate) {
-    result.rate = source.rate_line->rate;
-  } else if (request.fps) {
-    result.rate = request.fps;
-    result.rate_source = OriginalRateSource::Option;
-  } else if (request.video_rate) {
-    result.rate = request.video_rate;
-    result.rate_source = OriginalRateSource::Video;
-  } else if (source.rate_line) {  // a rate stated that cannot be used, and none given
-    return refuse(Outcome::RefusedBecause(RateReason(kRateLineRate, source.rate_line_text, *source.rate_line)));
-  } else {
-    return refuse(Outcome::RefusedBecause(kAlignNeedsRateReason));
-  }
-  const Rate new_rate = request.video_rate.value_or(*result.rate);
-  const RateRatio one{*result.rate, *result.rate, {}, {}};
-  if (!ScaleOf(one, *result.rate, new_rate))
-    return refuse(Outcome::RefusedBecause(RatesApartReason(*result.rate, new_rate)));
+  const AlignRates rates = ChooseAlignRates(source.rate_line, source.rate_line_text, request.fps,
+                                            OriginalRateSource::Option, request.video_rate, kAlignNeedsRateReason);
+  result.rate = rates.rate;
+  result.rate_source = rates.source;
+  if (!rates.refusal.empty()) return refuse(Outcome::RefusedBecause(rates.refusal));
+  const Rate new_rate = rates.NewRate();
 
-  const AlignOptions options{new_rate, request.ratios, request.max_offset_ms, request.splits, *result.rate};
-  result.alignment = Align(source.lines, reference, options);
+  result.alignment = AlignLines(source.lines, source.count, reference,
+                                AlignOptionsFor(rates, request.ratios, request.max_offset_ms, request.splits));
   if (!result.alignment)
     return refuse(Outcome::RefusedBecause(source.lines.empty() ? kNoLinesToAlignReason : kNoSpansToAlignReason));
-  // The runs as the file holds them: from line 1, each up to the next one.
-  std::vector<AlignRun>& runs = result.alignment->runs;
-  for (std::size_t k = 0; k < runs.size(); ++k)
-    runs[k].last_line = k + 1 < runs.size() ? runs[k + 1].first_line - 1 : source.count;
-  runs.front().first_line = 1;
   const Alignment& found = *result.alignment;
   if (!found.clear && !request.force) return refuse(Outcome::RefusedBecause(NoClearMatchReason(found, new_rate)));
 
-  Plan plan;
-  plan.clamp = request.clamp;
-  plan.keep_malformed = request.keep_malformed;
-  const RateRatio& ratio = found.ratios[found.ratio];
-  const FrameScale scale = *ScaleOf(ratio, *result.rate, new_rate);
-  plan.mapping = FrameMapping::Scaled(scale.num, scale.den, found.runs.front().offset);
-  for (std::size_t k = 1; k < found.runs.size(); ++k)
-    plan.runs.emplace_back(found.runs[k].first_line, FrameMapping::Scaled(scale.num, scale.den, found.runs[k].offset));
-  const std::string rate_name = RateName(new_rate);
-  if (request.video_rate) plan.rate_text = rate_name;
-  Retimer retimer(std::move(plan), new_path);
+  RunOptions run;
+  run.keep_malformed = request.keep_malformed;
+  Retimer retimer(OneStep(AlignedStep(found, rates, request.clamp)), new_path, {}, run);
   ReadAgain(retimer, *reader, stream, held, original_path);
   retimer.AddNote(AlignmentNote(found, *result.rate, result.rate_source, request.video_rate, request.reference));
   result.outcome = retimer.Finish(new_path);

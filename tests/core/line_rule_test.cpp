@@ -1,6 +1,7 @@
 // IsValidLine over a table of lines, each shown byte for byte.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ class LineRule : public testing::TestWithParam<RuleCase> {};
 TEST_P(LineRule, GivesTheVerdict) {
   const RuleCase& c = GetParam();
   EXPECT_EQ(IsValidLine(c.line), c.valid) << testing::PrintToString(c.line);
+  // What the window tells of a malformed line: a break exactly when the rule fails.
+  EXPECT_EQ(FindLineRuleBreak(c.line) == LineRuleBreak::None, c.valid) << testing::PrintToString(c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineRule, testing::ValuesIn(RuleCases()),
@@ -131,6 +134,57 @@ TEST(LineRuleText, OnlyAsciiDigitsAreDigits) {
     line += static_cast<char>(byte);
     line += "}{2}x";
     EXPECT_EQ(IsValidLine(line), byte >= '0' && byte <= '9') << "byte " << byte;
+  }
+}
+
+struct BreakCase {
+  const char* name;
+  std::string line;
+  LineRuleBreak rule;
+};
+
+class LineRuleBreaks : public testing::TestWithParam<BreakCase> {};
+
+TEST_P(LineRuleBreaks, NameTheFirstPartBroken) {
+  EXPECT_EQ(FindLineRuleBreak(GetParam().line), GetParam().rule) << testing::PrintToString(GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LineRuleBreaks,
+    testing::Values(BreakCase{"Blank", "", LineRuleBreak::Blank},
+                    BreakCase{"TextFirst", "Hello {1}{2}", LineRuleBreak::NoOpeningBrace},
+                    BreakCase{"Mark", Bytes("\xEF\xBB\xBF{1}{2}x"), LineRuleBreak::NoOpeningBrace},
+                    BreakCase{"SignFirst", "{-1}{2}x", LineRuleBreak::FirstGroup},
+                    BreakCase{"BlankFirstBeforeShort", "{ }", LineRuleBreak::FirstGroup},
+                    BreakCase{"NothingAfterFirst", "{123}", LineRuleBreak::NoSecondGroup},
+                    BreakCase{"TextBetween", "{1}x{2}", LineRuleBreak::NoSecondGroup},
+                    BreakCase{"SignSecond", "{1}{-2}x", LineRuleBreak::SecondGroup},
+                    BreakCase{"FourBytes", "{1}{", LineRuleBreak::TooShort},
+                    BreakCase{"FourDigitsShort", "{123", LineRuleBreak::TooShort},
+                    BreakCase{"OpenEnded", "{1234", LineRuleBreak::None}),
+    [](const testing::TestParamInfo<BreakCase>& row) { return std::string(row.param.name); });
+
+// Every line of up to 7 bytes over the bytes that matter to the rule: the
+// break is None exactly when the fast verdict passes the line.
+TEST(LineRuleBreaksAll, AgreeWithTheVerdict) {
+  const std::string alphabet = "{}0x ";
+  std::string line;
+  std::function<void(std::size_t)> every = [&](std::size_t length) {
+    if (line.size() == length) {
+      ASSERT_EQ(FindLineRuleBreak(line) == LineRuleBreak::None, IsValidLine(line)) << line;
+      return;
+    }
+    for (char c : alphabet) {
+      line.push_back(c);
+      every(length);
+      line.pop_back();
+    }
+  };
+  for (std::size_t length = 0; length <= 7; ++length) every(length);
+  // And lines of 16 bytes and more, which the fast verdict judges in one piece.
+  for (const RuleCase& c : RuleCases()) {
+    std::string longer = c.line + std::string(16, 'x');
+    EXPECT_EQ(FindLineRuleBreak(longer) == LineRuleBreak::None, IsValidLine(longer)) << longer;
   }
 }
 

@@ -15,13 +15,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Xvfb picks a free display itself and writes its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+. "$(dirname "$0")/xvfb.sh"
+start_xvfb "$work"
 
 "$krel" &
 krel_pid=$!
@@ -37,13 +32,5 @@ krel_pid=$!
   window=Krel close
 
 # The program must end by itself, and with 0.
-for _ in $(seq 100); do kill -0 "$krel_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$krel_pid" 2>/dev/null; then
-  echo "krel is still running 10 s after its window was closed"
-  exit 1
-fi
-status=0
-wait "$krel_pid" || status=$?
+wait_for_end "$krel_pid" krel
 krel_pid=""
-echo "krel ended with exit status $status"
-[ "$status" -eq 0 ]

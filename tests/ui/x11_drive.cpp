@@ -7,9 +7,10 @@
 //   new=NAME     the same, but a window that no earlier step found
 //   unmapped     the current window is no longer shown
 //   key=KEY      gives the current window the input focus, as a window manager
-//                would, and presses KEY there: a keysym name, with "alt+" or
-//                "shift+" in front as needed (key=Return, key=alt+s)
-//   type=TEXT    presses the keys of TEXT (lower-case letters, digits, '/', '.')
+//                would, and presses KEY there: a keysym name, with "alt+",
+//                "shift+" or "ctrl+" in front as needed (key=Return, key=alt+s,
+//                key=ctrl+shift+s)
+//   type=TEXT    presses the keys of TEXT (letters, digits, '/', '.', '-', '_')
 //   click=X,Y    clicks the left button at X,Y of the current window
 //   close        asks the current window to close (WM_DELETE_WINDOW), as a
 //                window manager's close button would
@@ -192,10 +193,16 @@ class Driver {
   bool Key(const std::string& chord) {
     unsigned modifiers = 0;
     std::string name = chord;
-    for (const auto& [prefix, mask] : {std::pair{"alt+", unsigned{Mod1Mask}}, std::pair{"shift+", unsigned{ShiftMask}}}) {
-      if (name.rfind(prefix, 0) == 0) {
-        modifiers |= mask;
-        name = name.substr(std::strlen(prefix));
+    // The modifiers in any order, each once.
+    for (bool found = true; found;) {
+      found = false;
+      for (const auto& [prefix, mask] : {std::pair{"alt+", unsigned{Mod1Mask}}, std::pair{"shift+", unsigned{ShiftMask}},
+                                         std::pair{"ctrl+", unsigned{ControlMask}}}) {
+        if (name.rfind(prefix, 0) == 0) {
+          modifiers |= mask;
+          name = name.substr(std::strlen(prefix));
+          found = true;
+        }
       }
     }
     const KeySym keysym = XStringToKeysym(name.c_str());
@@ -211,9 +218,10 @@ class Driver {
   bool Type(const std::string& text) {
     Focus(current_);
     for (char c : text) {
-      const char* name = c == '/' ? "slash" : c == '.' ? "period" : nullptr;
-      const std::string single(1, c);
-      SendKey(current_, XStringToKeysym(name ? name : single.c_str()), 0);
+      const bool shifted = (c >= 'A' && c <= 'Z') || c == '_';
+      const char* name = c == '/' ? "slash" : c == '.' ? "period" : c == '-' || c == '_' ? "minus" : nullptr;
+      const std::string single(1, static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+      SendKey(current_, XStringToKeysym(name ? name : single.c_str()), shifted ? unsigned{ShiftMask} : 0);
     }
     return true;
   }

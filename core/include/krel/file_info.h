@@ -33,6 +33,30 @@ struct FileInfo {
   std::optional<WideInt> DurationMs() const noexcept;
 };
 
+// Overlaps and lines out of order, told line by line over the subtitle lines
+// with a start frame that can be read, in file order: the one rule of info,
+// its lists, convert and the timing window.
+class LineOrder {
+ public:
+  struct Marks {
+    bool overlaps = false;      // starts before the previous such line ends
+    bool out_of_order = false;  // starts before the previous such line starts
+  };
+  Marks Next(std::int64_t start, std::optional<std::int64_t> end) noexcept {
+    Marks marks;
+    if (last_start_) {
+      marks.out_of_order = start < *last_start_;
+      marks.overlaps = previous_end_ && start < *previous_end_;
+    }
+    last_start_ = start;
+    previous_end_ = end;
+    return marks;
+  }
+
+ private:
+  std::optional<std::int64_t> last_start_, previous_end_;
+};
+
 // Reads the file ("-": standard input); rate is --fps, or nothing to use the
 // frame-rate line's. Throws the file failures.
 FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate);

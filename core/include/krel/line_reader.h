@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,10 @@ namespace krel {
 // As the original path: standard input; as the new path: standard output,
 // with the report in the current folder.
 inline constexpr std::string_view kStandardStream = "-";
+
+// Told now and then how many bytes of a file have been read of its size;
+// false stops the work before anything is written.
+using ReadProgress = std::function<bool(std::uint64_t read, std::uint64_t size)>;
 
 // Cuts a file into lines: LF or CR LF ends a line, every other CR is dropped,
 // and a Ctrl-Z at the start of a line or at a file offset that is a multiple
@@ -55,6 +60,8 @@ class LineReader {
 
   // The size of the file when it was opened, for sizing what is built from it.
   std::uint64_t FileSize() const noexcept { return file_size_; }
+  // The bytes read from the file so far, for telling the progress of a long reading.
+  std::uint64_t BytesRead() const noexcept { return read_; }
 
   // Whether a second reader of the same path would read the same bytes again:
   // false for a pipe, FIFO, socket or device, whose bytes come once.

@@ -22,6 +22,7 @@ struct Rate;
 enum class OriginalRateSource;
 enum class SubtitleKind;
 struct RateReading;
+enum class LineRuleBreak;
 
 // Failures.
 // "File not found", "Invalid filename", "Too many open files",
@@ -197,6 +198,7 @@ std::string FrameOffsetText(std::int64_t frames, const Rate& rate);
 //   rates %s to %s                                (when not 1)
 //   score %.2f, runner-up %.2f at %s
 //   rate %s fps, from the file's frame-rate line | from --fps | from the video
+//     | from the rate chosen for the file (the window's rate for the times)
 //   the new file at the video's %s fps             (when it differs)
 //   no clear match: written as --force asks       (when it was not clear)
 // Offsets are frames of the new file, at the video's rate when there is one.
@@ -206,6 +208,9 @@ std::string AlignmentNote(const Alignment& alignment, const Rate& rate, Original
 std::string RatesApartReason(const Rate& rate, const Rate& video_rate);
 // "no clear match: %s scores %.2f, %s scores %.2f; --force writes the best"
 std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate);
+// The same without "; --force writes the best", for a front end that offers
+// its own way to write the best anyway.
+std::string NoClearMatchText(const Alignment& alignment, const Rate& rate);
 
 inline constexpr const char* kEmptyReferencePathReason = "the reference path is empty";
 // How every reason for a reference that is no subtitle file starts.
@@ -297,5 +302,82 @@ std::string UnconvertibleLineReason(std::int64_t line, std::string_view from, st
 //   %d cue settings left out
 //   %d cue texts longer than 64 KiB, the rest left out
 std::string ConvertNote(const ConvertSummary& summary);
+
+// A save of timing fixes prepared on an earlier reading of the original.
+inline constexpr const char* kOriginalChangedReason =
+    "the original file has changed since it was opened: open it again";
+// A long run stopped on the user's request before anything was written.
+inline constexpr const char* kCancelledReason = "cancelled";
+
+// The time at which a frame starts at a rate, "h:mm:ss.mmm" rounded half up
+// to the millisecond, and a frame count as a time, the same way.
+std::string FrameTimeText(std::int64_t frame, const Rate& rate);
+
+// What a line that breaks the line rule breaks: "a blank line", "it does not
+// begin with {", "a byte other than a digit in the first frame group", "the
+// first frame group is not followed by {", "a byte other than a digit in the
+// second frame group" or "shorter than 5 bytes".
+const char* LineRuleBreakText(LineRuleBreak rule);
+
+// The timing window.
+// Its name, and its title after the file's name: "%s — Krel Timing".
+inline constexpr const char* kTimingWindowName = "Krel Timing";
+std::string TimingWindowTitle(std::string_view file_name);
+// Where there is no display: "krel-timing: there is no display to show the
+// window on (...); use krel-cli for the same commands without a window".
+inline constexpr const char* kTimingNoDisplayMessage =
+    "krel-timing: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+    "use krel-cli for the same timing commands without a window";
+// The line above the table: "%d lines, %d malformed, %d overlapping, %d out
+// of order", then " · frame-rate line %s (%s fps)" or " · no frame-rate line",
+// and " · UTF-8 mark" when the file has one.
+std::string DocumentSummary(std::int64_t lines, std::int64_t malformed, std::int64_t overlaps,
+                            std::int64_t out_of_order, const std::optional<std::string>& rate_text,
+                            const std::optional<Rate>& rate, bool mark);
+// The marks of a line in the table, joined by "; ": "malformed: %s" with the
+// rule, "the frame-rate line", "a frame number cannot be adjusted",
+// "overlaps the line before", "starts before the line before".
+inline constexpr const char* kRateLineMark = "the frame-rate line";
+inline constexpr const char* kUnadjustableMark = "a frame number cannot be adjusted";
+inline constexpr const char* kOverlapMark = "overlaps the line before";
+inline constexpr const char* kOutOfOrderMark = "starts before the line before";
+std::string MalformedMark(LineRuleBreak rule);
+// The tip of a changed cell: "was %s".
+std::string WasText(std::string_view before);
+// After a tool: "%s: %d lines changed", then ", %d not selected",
+// ", %d with a frame number that cannot be adjusted", ", %d frame numbers
+// clamped" for the counts that are not 0, and "; " and the note.
+std::string AppliedStepMessage(std::string_view tool, std::int64_t changed, const RetimeCounts& counts,
+                               std::string_view note);
+// Undo and redo in the status line: "Undone: %s", "Redone: %s".
+std::string UndoneMessage(std::string_view tool);
+std::string RedoneMessage(std::string_view tool);
+// The questions of the window.
+// "%s already exists.\nReplace it?"
+std::string ReplaceQuestion(std::string_view path);
+// "The timing fixes applied to %s are not saved.\nSave them first?"
+std::string UnsavedQuestion(std::string_view file_name);
+// A field that holds no number the tool takes: "%s must be %s".
+std::string FieldProblem(std::string_view field, std::string_view what);
+inline constexpr const char* kWholeFramesText = "a whole number of frames, such as 25 or -150";
+inline constexpr const char* kNonNegativeFramesText = "a frame number from 0 to 2147483647";
+inline constexpr const char* kLineNumberText = "a line number of the file";
+inline constexpr const char* kRateText = "a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000";
+inline constexpr const char* kZeroOffsetReason = "the frame offset is 0";
+inline constexpr const char* kNoRateForHeaderReason = "the file has no frame-rate line to convert from";
+inline constexpr const char* kNoReferenceReason = "choose the reference to align to";
+// Align in the window: the rate of a file without a frame-rate line comes from the rate chosen for its times.
+inline constexpr const char* kAlignNeedsChosenRateReason =
+    "the file has no frame-rate line: choose its rate for the times first";
+// A file of times opened in the timing window: "%s holds times, not frame
+// numbers: open the frame-numbered file to fix, then align it to this one
+// with Timing > Align".
+std::string TimedFileText(std::string_view name);
+// Progress: "Reading %s", "Aligning to %s", "Saving %s".
+std::string ReadingText(std::string_view name);
+std::string AligningText(std::string_view name);
+std::string SavingText(std::string_view name);
+// A line count for the status line: "%d lines".
+std::string LinesText(std::int64_t lines);
 
 }  // namespace krel

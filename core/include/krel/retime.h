@@ -10,12 +10,14 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "krel/frame_rate.h"
 #include "krel/line_reader.h"
 #include "krel/outcome.h"
 #include "krel/selection.h"
 #include "krel/time_text.h"
+#include "krel/timing_steps.h"
 
 namespace krel {
 
@@ -50,23 +52,27 @@ Outcome ConvertFrameRate(const std::string& original_path, const std::string& ne
                          std::optional<Rate> from, Rate to, std::string_view to_text,
                          const RetimeOptions& options);
 
-// A line number and the frame its line is to start at.
-struct Anchor {
-  Anchor() = default;
-  Anchor(std::int64_t at_line, std::int32_t to_frame) : line(at_line), frame(to_frame) {}
-  // The start as a time, made a frame at the file's rate.
-  Anchor(std::int64_t at_line, TypedTime to_time) : line(at_line), time(std::move(to_time)) {}
-
-  std::int64_t line = 0;
-  std::int32_t frame = 0;
-  std::optional<TypedTime> time;
-};
-
 // new(f) = y1 + round((f - x1) * (y2 - y1) / (x2 - x1)), where x1 < x2 are
 // the anchor lines' start frames and y1, y2 their new ones, so both land
 // exactly. Standard input is held in memory until the anchors are found; a
 // file is read twice, staying open and locked between the readings.
 Outcome SyncFrames(const std::string& original_path, const std::string& new_path, Anchor first,
                    Anchor second, const RetimeOptions& options);
+
+// What a save of steps prepared on an earlier reading checks: the original's
+// size and its lines then (nothing: not checked), and the progress.
+struct SaveChecks {
+  std::optional<std::uint64_t> size;
+  std::optional<std::int64_t> lines;
+  ReadProgress progress;
+};
+
+// The steps applied one after another, each line as the commands run in
+// turn would leave it, read from the original and written once through the
+// commands' path: the mark, the frame-rate line, the report, the sharing.
+// Refused with kOriginalChangedReason when the original is no longer the
+// file the checks describe, with kCancelledReason when the progress stops it.
+Outcome SaveRetimed(const std::string& original_path, const std::string& new_path, std::vector<TimingStep> steps,
+                    const SaveChecks& checks);
 
 }  // namespace krel

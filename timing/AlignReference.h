@@ -1,0 +1,38 @@
+// What Align takes its timing from: a subtitle file read by the core's
+// reference readers, or, where Krel is built with its media library, the
+// speech in a video's sound. Both become a Timeline for the aligner.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "BackgroundJob.h"
+#include "krel/frame_rate.h"
+#include "krel/timeline.h"
+
+namespace krel::timing {
+
+struct AlignReference {
+  Timeline timeline;
+  std::string description;  // as align's message names it
+  // A video's rate, which the fixed file and its frame-rate line take, as
+  // krel-cli align gives them; nothing for a sound file or a subtitle file.
+  std::optional<Rate> video_rate;
+  std::string refusal;  // set: the file cannot serve
+};
+
+// Reads the reference, on a job's thread: a video's sound with its
+// decoding's progress and Cancel (JobCancelled leaves the decoding), a
+// subtitle file at once; a frame-based one without a frame-rate line is read
+// at frame_rate. Throws the file failures and the media library's.
+AlignReference ReadAlignReference(const std::string& path, std::optional<Rate> frame_rate, JobControl& control);
+
+// Whether a file opened or dropped on the window is a reference to align to
+// rather than a file to fix: a video (with the media library), or a subtitle
+// file of a timed kind (SubRip, WebVTT, ASS/SSA), told by content.
+bool IsAlignReference(const std::string& path);
+
+// Whether video files can be chosen: Krel was built with its media library.
+bool ReadsVideo();
+
+}  // namespace krel::timing
