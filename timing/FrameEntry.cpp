@@ -1,10 +1,14 @@
-// Frames and line numbers as typed into the tools' fields.
+// Frames, times and line numbers as typed into the tools' fields.
 #include "FrameEntry.h"
 
 #include <limits>
 
+#include "krel/messages.h"
+
 namespace krel::timing {
 namespace {
+
+constexpr std::int64_t kMaxFrame = std::numeric_limits<std::int32_t>::max();
 
 // Decimal digits only, at most 19 of them, with one optional leading sign.
 std::optional<std::int64_t> ReadInteger(const QString& typed, bool sign_allowed) {
@@ -27,19 +31,49 @@ std::optional<std::int64_t> ReadInteger(const QString& typed, bool sign_allowed)
   return negative ? -value : value;
 }
 
-}  // namespace
-
-std::optional<std::int64_t> ReadFrameOffset(const QString& text, std::optional<Rate>) {
-  const std::optional<std::int64_t> value = ReadInteger(text, true);
-  if (!value || *value < std::numeric_limits<std::int32_t>::min() || *value > std::numeric_limits<std::int32_t>::max())
-    return std::nullopt;
-  return value;
+// offset: signed, else from 0; place: a time tells the frame it falls in, else a count of frames.
+FrameEntry Read(const QString& text, std::optional<Rate> rate, std::string_view field, bool offset, bool place) {
+  const std::int64_t lowest = offset ? std::numeric_limits<std::int32_t>::min() : 0;
+  const char* what = offset ? kFramesOrTimeText : kFrameOrTimeText;
+  FrameEntry entry;
+  if (const std::optional<std::int64_t> frames = ReadInteger(text, offset)) {
+    if (*frames >= lowest && *frames <= kMaxFrame) entry.frames = frames;
+    else entry.problem = FieldProblem(field, what);
+    return entry;
+  }
+  // A time is ASCII: anything else cannot be one.
+  const QByteArray typed = text.trimmed().toUtf8();
+  entry.time = ParseTypedTime(std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())), offset);
+  if (!entry.time) {
+    entry.problem = FieldProblem(field, what);
+    return entry;
+  }
+  if (!rate) {
+    entry.problem = kTimeNeedsChosenRateReason;
+    return entry;
+  }
+  const std::int64_t frames = TimeToFrames(*entry.time, *rate);
+  if (frames > kMaxFrame || frames < lowest) {
+    entry.problem = frames > kMaxFrame ? TimeBeyondFramesReason(*entry.time, frames, *rate) : FieldProblem(field, what);
+    return entry;
+  }
+  entry.frames = frames;
+  entry.note = TimeFramesNote(*entry.time, frames, *rate, place);
+  return entry;
 }
 
-std::optional<std::int32_t> ReadFrameNumber(const QString& text, std::optional<Rate>) {
-  const std::optional<std::int64_t> value = ReadInteger(text, false);
-  if (!value || *value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
-  return static_cast<std::int32_t>(*value);
+}  // namespace
+
+FrameEntry ReadFrameOffset(const QString& text, std::optional<Rate> rate, std::string_view field) {
+  return Read(text, rate, field, true, false);
+}
+
+FrameEntry ReadFrameNumber(const QString& text, std::optional<Rate> rate, std::string_view field) {
+  return Read(text, rate, field, false, true);
+}
+
+FrameEntry ReadFrameLength(const QString& text, std::optional<Rate> rate, std::string_view field) {
+  return Read(text, rate, field, false, false);
 }
 
 std::optional<std::int64_t> ReadLineNumber(const QString& text) {

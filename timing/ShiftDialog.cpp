@@ -16,8 +16,8 @@ ShiftDialog::ShiftDialog(QWidget* parent, ToolContext context)
       offset_(new QLineEdit(this)),
       clamp_(new QCheckBox(QStringLiteral("&Clamp frames to 0 \u2026 2147483647 instead of refusing"), this)) {
   offset_->setObjectName(QStringLiteral("offset"));
-  offset_->setPlaceholderText(QStringLiteral("frames, such as 25 or -150"));
-  offset_->setAccessibleName(QStringLiteral("Offset in frames"));
+  offset_->setPlaceholderText(QStringLiteral("frames or a time, such as 25, -150 or -2.5s"));
+  offset_->setAccessibleName(QStringLiteral("Offset in frames or as a time"));
   clamp_->setObjectName(QStringLiteral("clamp"));
   form()->addRow(QStringLiteral("&Offset:"), offset_);
   AddScope(true);
@@ -26,14 +26,15 @@ ShiftDialog::ShiftDialog(QWidget* parent, ToolContext context)
 }
 
 QString ShiftDialog::Apply() {
-  const std::optional<std::int64_t> offset = ReadFrameOffset(offset_->text(), context().rate);
-  if (!offset) return FromCore(FieldProblem("The offset", kWholeFramesText));
-  if (*offset == 0) return QString::fromUtf8(kZeroOffsetReason);
+  const FrameEntry offset = ReadFrameOffset(offset_->text(), context().rate, "The offset");
+  if (!offset.frames) return FromCore(offset.problem);
+  if (*offset.frames == 0)
+    return FromCore(offset.time ? ZeroTimeOffsetReason(*offset.time, *context().rate) : kZeroOffsetReason);
   TimingStep step;
   step.selection = ScopeSelection();
   step.clamp = clamp_->isChecked();
-  step.mapping = FrameMapping::Offset(*offset);
-  return FromCore(context().apply(std::move(step), std::string()));
+  step.mapping = FrameMapping::Offset(*offset.frames);
+  return FromCore(context().apply(std::move(step), offset.note));
 }
 
 }  // namespace krel::timing

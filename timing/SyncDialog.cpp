@@ -25,9 +25,9 @@ QString StartOf(const TimingEdits& edits, std::int64_t lines, std::int64_t numbe
 SyncDialog::SyncDialog(QWidget* parent, ToolContext context)
     : ToolDialog(parent, QStringLiteral("Two-Point Sync"), QStringLiteral("syncDialog"), std::move(context)),
       first_line_(NamedField<QLineEdit>(this, "firstLine", QStringLiteral("First anchor line"))),
-      first_frame_(NamedField<QLineEdit>(this, "firstFrame", QStringLiteral("First anchor's right start frame"))),
+      first_frame_(NamedField<QLineEdit>(this, "firstFrame", QStringLiteral("First anchor's right start frame or time"))),
       second_line_(NamedField<QLineEdit>(this, "secondLine", QStringLiteral("Second anchor line"))),
-      second_frame_(NamedField<QLineEdit>(this, "secondFrame", QStringLiteral("Second anchor's right start frame"))) {
+      second_frame_(NamedField<QLineEdit>(this, "secondFrame", QStringLiteral("Second anchor's right start frame or time"))) {
   const ToolContext& c = this->context();
   if (c.selected) {
     first_line_->setText(QString::number(c.selected->first));
@@ -47,6 +47,8 @@ SyncDialog::SyncDialog(QWidget* parent, ToolContext context)
     form()->addRow(caption, fields);
     if (auto* label = qobject_cast<QLabel*>(form()->labelForField(fields))) label->setBuddy(line);
   };
+  for (QLineEdit* frame : {first_frame_, second_frame_})
+    frame->setPlaceholderText(QStringLiteral("frame or time, such as 0:01:02.300"));
   row(QStringLiteral("First &line:"), first_line_, QStringLiteral("starts at &frame"), first_frame_);
   row(QStringLiteral("Second l&ine:"), second_line_, QStringLiteral("starts at fra&me"), second_frame_);
   // The selection names the anchors; what follows them is usually the whole file.
@@ -59,12 +61,18 @@ QString SyncDialog::Apply() {
   const std::optional<std::int64_t> first_line = ReadLineNumber(first_line_->text());
   const std::optional<std::int64_t> second_line = ReadLineNumber(second_line_->text());
   if (!first_line || !second_line) return FromCore(FieldProblem("An anchor's line", kLineNumberText));
-  const std::optional<std::int32_t> first_frame = ReadFrameNumber(first_frame_->text(), c.rate);
-  const std::optional<std::int32_t> second_frame = ReadFrameNumber(second_frame_->text(), c.rate);
-  if (!first_frame || !second_frame) return FromCore(FieldProblem("An anchor's frame", kNonNegativeFramesText));
-  SyncPlan plan = c.edits->PlanSync({*first_line, *first_frame}, {*second_line, *second_frame}, ScopeSelection());
+  const FrameEntry first_frame = ReadFrameNumber(first_frame_->text(), c.rate, "An anchor's frame");
+  const FrameEntry second_frame = ReadFrameNumber(second_frame_->text(), c.rate, "An anchor's frame");
+  for (const FrameEntry* frame : {&first_frame, &second_frame})
+    if (!frame->frames) return FromCore(frame->problem);
+  SyncPlan plan = c.edits->PlanSync({*first_line, static_cast<std::int32_t>(*first_frame.frames)},
+                                    {*second_line, static_cast<std::int32_t>(*second_frame.frames)}, ScopeSelection());
   if (!plan.step) return FromCore(plan.refusal);
-  return FromCore(c.apply(std::move(*plan.step), plan.note));
+  // The times as frames come first, as krel-cli sync tells them.
+  std::string note;
+  for (const std::string* part : std::initializer_list<const std::string*>{&first_frame.note, &second_frame.note, &plan.note})
+    if (!part->empty()) note += (note.empty() ? "" : "; ") + *part;
+  return FromCore(c.apply(std::move(*plan.step), note));
 }
 
 }  // namespace krel::timing

@@ -42,6 +42,7 @@
 #include "Question.h"
 #include "ShiftDialog.h"
 #include "SyncDialog.h"
+#include "TidyDialog.h"
 #include "krel/align.h"
 #include "krel/messages.h"
 #include "krel/retime.h"
@@ -141,11 +142,7 @@ void TimingWindow::CreateActions() {
                     [this] { ShowSync(); });
   align_ = NewAction("actionAlign", QStringLiteral("&Align\u2026"), QKeySequence(QStringLiteral("Ctrl+L")),
                      [this] { ShowAlign(); });
-  // Tidy (gaps, durations, overlaps) comes in here, after Align, once the core
-  // has the engine that krel-cli tidy runs on: a TidyDialog made as
-  // ShiftDialog is, whose step lists the frames that engine gives each line
-  // it changes (TimingStep::given), worked out from edits_->Frames as they
-  // stand, so that the save writes what krel-cli tidy would.
+  tidy_ = NewAction("actionTidy", QStringLiteral("T&idy\u2026"), QKeySequence(), [this] { ShowTidy(); });
   about_ = NewAction("actionAbout", QStringLiteral("&About Krel Timing"), QKeySequence(), [this] { About(); });
 }
 
@@ -173,7 +170,7 @@ void TimingWindow::CreateMenus() {
   tools->addAction(undo_action_);
   tools->addAction(redo_action_);
   tools->addSeparator();
-  for (QAction* action : {shift_, frame_rate_, sync_, align_}) {
+  for (QAction* action : {shift_, frame_rate_, sync_, align_, tidy_}) {
     timing->addAction(action);
     tools->addAction(action);
   }
@@ -518,6 +515,12 @@ void TimingWindow::ShowSync() {
   dialog.exec();
 }
 
+void TimingWindow::ShowTidy() {
+  if (!edits_) return krel::ui::SoundBeep();
+  TidyDialog dialog(this, Context(QStringLiteral("Tidy")));
+  dialog.exec();
+}
+
 void TimingWindow::ShowAlign(const QString& reference) {
   if (!edits_ || job_->Running()) return krel::ui::SoundBeep();
   QString folder = settings_.LastFolder(Folder::Reference);
@@ -617,7 +620,7 @@ void TimingWindow::UpdateActions() {
   open_->setEnabled(idle);
   recent_menu_->setEnabled(idle && !recent_menu_->isEmpty());
   save_as_->setEnabled(open);
-  for (QAction* tool : {shift_, frame_rate_, sync_, align_}) tool->setEnabled(open);
+  for (QAction* tool : {shift_, frame_rate_, sync_, align_, tidy_}) tool->setEnabled(open);
   undo_action_->setEnabled(idle && undo_->canUndo());
   redo_action_->setEnabled(idle && undo_->canRedo());
 }

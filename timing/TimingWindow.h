@@ -54,6 +54,7 @@ class TimingWindow : public QMainWindow {
   void ShowFrameRate();
   void ShowSync();
   void ShowAlign(const QString& reference = QString());
+  void ShowTidy();
   void SaveAs();
 
   // The original's path, and the name Save As suggests beside it.
@@ -139,6 +140,7 @@ class TimingWindow : public QMainWindow {
   QAction* frame_rate_ = nullptr;
   QAction* sync_ = nullptr;
   QAction* align_ = nullptr;
+  QAction* tidy_ = nullptr;
   QAction* about_ = nullptr;
 };
 

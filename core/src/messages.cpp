@@ -541,10 +541,11 @@ namespace {
 // "1 frame", "%d frames".
 std::string Frames(std::int64_t n) { return detail::Decimal(n) + (n == 1 ? " frame" : " frames"); }
 
-void CountLine(std::string& text, std::int64_t count, const std::string& what) {
+// A line of a note that counts: one for a count of 1, many for more.
+void CountLine(std::string& text, std::int64_t count, const std::string& one, const std::string& many) {
   if (count == 0) return;
   if (!text.empty()) text += "\r\n";
-  text += detail::Decimal(count) + " " + what;
+  text += detail::Decimal(count) + " " + (count == 1 ? one : many);
 }
 
 const char* TidyRuleName(TidyRule rule) {
@@ -563,16 +564,21 @@ std::string TidyNote(const TidyCounts& counts, const TidyRules& rules) {
   std::string text;
   const std::string gap = Frames(rules.min_gap);
   const std::string shortest = Frames(rules.min_duration.value_or(0));
-  CountLine(text, counts.overlap, "ends moved earlier for an overlap");
-  CountLine(text, counts.gap, "ends moved earlier for a gap of " + gap);
-  CountLine(text, counts.max_duration, "ends moved earlier for a maximum duration of " +
-                                           Frames(rules.max_duration.value_or(0)));
-  CountLine(text, counts.min_duration, "ends moved later for a minimum duration of " + shortest);
-  CountLine(text, counts.still_short, "lines stay shorter than " + shortest + ": the next line starts too soon");
-  CountLine(text, counts.still_close, "lines stay closer than " + gap + " to the next line: it starts too soon");
-  CountLine(text, counts.overlaps_kept, "overlaps kept");
-  CountLine(text, counts.overlaps_left, "overlaps left: the next line starts no later than the one it overlaps");
-  CountLine(text, counts.backwards, "lines end before they start, left as they are");
+  const std::string longest = Frames(rules.max_duration.value_or(0));
+  CountLine(text, counts.overlap, "end moved earlier for an overlap", "ends moved earlier for an overlap");
+  CountLine(text, counts.gap, "end moved earlier for a gap of " + gap, "ends moved earlier for a gap of " + gap);
+  CountLine(text, counts.max_duration, "end moved earlier for a maximum duration of " + longest,
+            "ends moved earlier for a maximum duration of " + longest);
+  CountLine(text, counts.min_duration, "end moved later for a minimum duration of " + shortest,
+            "ends moved later for a minimum duration of " + shortest);
+  CountLine(text, counts.still_short, "line stays shorter than " + shortest + ": the next line starts too soon",
+            "lines stay shorter than " + shortest + ": the next line starts too soon");
+  CountLine(text, counts.still_close, "line stays closer than " + gap + " to the next line: it starts too soon",
+            "lines stay closer than " + gap + " to the next line: it starts too soon");
+  CountLine(text, counts.overlaps_kept, "overlap kept", "overlaps kept");
+  CountLine(text, counts.overlaps_left, "overlap left: the next line starts no later than the one it overlaps",
+            "overlaps left: the next line starts no later than the one it overlaps");
+  CountLine(text, counts.backwards, "line ends before it starts, left as it is", "lines end before they start, left as they are");
   return text;
 }
 
@@ -633,16 +639,21 @@ std::string ConvertNote(const ConvertSummary& summary) {
   if (summary.from_encoding && summary.to_encoding)
     text += "\r\ntext converted from " + *summary.from_encoding + " to " + *summary.to_encoding;
   if (summary.mark_left_out) text += "\r\nthe UTF-8 mark is left out: the new file is " + summary.to_encoding.value_or("");
-  CountLine(text, c.overlaps, "cues overlap the cue before, written as they are");
-  CountLine(text, c.out_of_order, "cues start before the cue before, written as they are");
-  CountLine(text, c.backwards, "cues end before they start, written as they are");
-  CountLine(text, c.beyond_subrip, "times beyond 99:59:59,999, written with more hour digits");
-  CountLine(text, c.other_codes, "other style codes kept as they stand");
-  CountLine(text, c.empty_rows, "empty text rows left out: an empty line would end the cue");
-  CountLine(text, c.arrow_rows, "text rows hold -->, which a reader may take for a time line");
-  CountLine(text, c.bars, "cues hold a |, which a frame-based file shows as a line break");
-  CountLine(text, c.settings, "cue settings left out");
-  CountLine(text, c.texts_cut, "cue texts longer than 64 KiB, the rest left out");
+  CountLine(text, c.overlaps, "cue overlaps the cue before, written as it is", "cues overlap the cue before, written as they are");
+  CountLine(text, c.out_of_order, "cue starts before the cue before, written as it is",
+            "cues start before the cue before, written as they are");
+  CountLine(text, c.backwards, "cue ends before it starts, written as it is", "cues end before they start, written as they are");
+  CountLine(text, c.beyond_subrip, "time beyond 99:59:59,999, written with more hour digits",
+            "times beyond 99:59:59,999, written with more hour digits");
+  CountLine(text, c.other_codes, "other style code kept as it stands", "other style codes kept as they stand");
+  CountLine(text, c.empty_rows, "empty text row left out: an empty line would end the cue",
+            "empty text rows left out: an empty line would end the cue");
+  CountLine(text, c.arrow_rows, "text row holds -->, which a reader may take for a time line",
+            "text rows hold -->, which a reader may take for a time line");
+  CountLine(text, c.bars, "cue holds a |, which a frame-based file shows as a line break",
+            "cues hold a |, which a frame-based file shows as a line break");
+  CountLine(text, c.settings, "cue setting left out", "cue settings left out");
+  CountLine(text, c.texts_cut, "cue text longer than 64 KiB, the rest left out", "cue texts longer than 64 KiB, the rest left out");
   return text;
 }
 

@@ -94,10 +94,7 @@ class Tidier {
     };
     frames(request_.min_duration, rules.min_duration);
     frames(request_.max_duration, rules.max_duration);
-    if (!refusal_.empty()) return;
-    if (rules.max_duration && *rules.max_duration < 1) refusal_ = kZeroMaxDurationReason;
-    else if (rules.min_duration && rules.max_duration && *rules.min_duration > *rules.max_duration)
-      refusal_ = DurationsCrossedReason(*rules.min_duration, *rules.max_duration);
+    if (refusal_.empty()) refusal_ = TidyRulesRefusal(rules);
   }
 
   // A line that waits with the pending one, or is written now.
@@ -112,7 +109,7 @@ class Tidier {
     if (!has_pending_) return;
     has_pending_ = false;
     const TidiedEnd tidied = TidyEnd(pending_start_, pending_end_, next_start, result_.rules);
-    Count(tidied);
+    CountTidied(tidied, result_.counts);
     if (!tidied.rule) {
       Write({pending_});
     } else {
@@ -130,23 +127,6 @@ class Tidier {
       at = end + 1;
     }
     held_.clear();
-  }
-
-  void Count(const TidiedEnd& tidied) noexcept {
-    TidyCounts& counts = result_.counts;
-    if (tidied.rule) {
-      switch (*tidied.rule) {
-        case TidyRule::Overlap: ++counts.overlap; break;
-        case TidyRule::Gap: ++counts.gap; break;
-        case TidyRule::MaxDuration: ++counts.max_duration; break;
-        case TidyRule::MinDuration: ++counts.min_duration; break;
-      }
-    }
-    counts.still_short += tidied.still_short;
-    counts.still_close += tidied.still_close;
-    counts.overlaps_kept += tidied.overlap_kept;
-    counts.overlaps_left += tidied.overlap_left;
-    counts.backwards += tidied.backwards;
   }
 
   void Write(std::initializer_list<std::string_view> pieces) { file_.Write(pieces); }
@@ -210,6 +190,29 @@ TidiedEnd TidyEnd(std::int64_t start, std::int64_t end, std::optional<std::int64
     tidied.still_short = tidied.end - start < *rules.min_duration;
   }
   return tidied;
+}
+
+void CountTidied(const TidiedEnd& tidied, TidyCounts& counts) noexcept {
+  if (tidied.rule) {
+    switch (*tidied.rule) {
+      case TidyRule::Overlap: ++counts.overlap; break;
+      case TidyRule::Gap: ++counts.gap; break;
+      case TidyRule::MaxDuration: ++counts.max_duration; break;
+      case TidyRule::MinDuration: ++counts.min_duration; break;
+    }
+  }
+  counts.still_short += tidied.still_short;
+  counts.still_close += tidied.still_close;
+  counts.overlaps_kept += tidied.overlap_kept;
+  counts.overlaps_left += tidied.overlap_left;
+  counts.backwards += tidied.backwards;
+}
+
+std::string TidyRulesRefusal(const TidyRules& rules) {
+  if (rules.max_duration && *rules.max_duration < 1) return kZeroMaxDurationReason;
+  if (rules.min_duration && rules.max_duration && *rules.min_duration > *rules.max_duration)
+    return DurationsCrossedReason(*rules.min_duration, *rules.max_duration);
+  return {};
 }
 
 TidyResult Tidy(const std::string& original_path, const std::string& new_path, const TidyRequest& request) {

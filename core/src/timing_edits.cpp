@@ -154,6 +154,41 @@ SyncPlan TimingEdits::PlanSync(Anchor first, Anchor second, const Selection& sel
                         RateLineRate(), rate_text_.value_or(std::string()));
 }
 
+TimingEdits::TidyPlan TimingEdits::PlanTidy(const TidyRules& rules, const Selection& selection) const {
+  TidyPlan plan;
+  plan.refusal = TidyRulesRefusal(rules);
+  if (!plan.refusal.empty()) return plan;
+  TimingStep step;
+  // A line waits for the next start that can be read: only a closed line's start is a neighbour.
+  std::int64_t waiting = 0;
+  LineFrames waiting_frames;
+  const auto settle = [&](std::optional<std::int64_t> next_start) {
+    if (waiting == 0) return;
+    const TidiedEnd tidied = TidyEnd(*waiting_frames.start, *waiting_frames.end, next_start, rules);
+    CountTidied(tidied, plan.counts);
+    if (tidied.rule)
+      step.given.emplace_back(waiting, LineFrames{waiting_frames.start, static_cast<std::int32_t>(tidied.end)});
+    waiting = 0;
+  };
+  for (std::int64_t number = 1; number <= document_.Lines(); ++number) {
+    if (document_.Kind(number) != LineKind::Subtitle) continue;
+    const LineFrames frames = Frames(number);
+    if (!frames.start) continue;
+    settle(*frames.start);
+    if (frames.end && selection.Selects(number, frames.start)) {
+      waiting = number;
+      waiting_frames = frames;
+    }
+  }
+  settle(std::nullopt);
+  if (step.given.empty()) {
+    plan.refusal = kNothingToTidyReason;
+    return plan;
+  }
+  plan.step = std::move(step);
+  return plan;
+}
+
 SaveChecks TimingEdits::Checks() const {
   SaveChecks checks;
   checks.size = document_.FileSize();

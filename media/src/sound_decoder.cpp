@@ -35,18 +35,23 @@ SoundDecoder::SoundDecoder(MediaFile& file, int track)
   for (unsigned i = 0; i < format->nb_streams; ++i)
     if (static_cast<int>(i) != stream_index_) format->streams[i]->discard = AVDISCARD_ALL;
   const AVCodecID id = stream_->codecpar->codec_id;
-  const AVCodec* decoder = avcodec_find_decoder(id);
-  if (!decoder) throw MediaError(AudioCodecMessage(file.path(), avcodec_get_name(id)));
+  if (!avcodec_find_decoder(id)) throw MediaError(AudioCodecMessage(file.path(), avcodec_get_name(id)));
+  if (const int status = OpenCodec(); status < 0)
+    throw MediaError(AudioUndecodableMessage(file.path(), av::ErrorText(status)));
+  // Twice the length the file states, as a bound on believable timestamps.
+  longest_ = kLongestFilmSamples;
+  if (format->duration > 0 && format->duration / AV_TIME_BASE < kLongestFilmSamples / kDetectorRate / 2)
+    longest_ = format->duration / AV_TIME_BASE * 2 * kDetectorRate + 600 * kDetectorRate;
+}
+
+int SoundDecoder::OpenCodec() {
+  const AVCodec* decoder = avcodec_find_decoder(stream_->codecpar->codec_id);
   codec_.reset(avcodec_alloc_context3(decoder));
   if (!codec_) throw std::bad_alloc();
   int status = avcodec_parameters_to_context(codec_.get(), stream_->codecpar);
   codec_->pkt_timebase = stream_->time_base;
   if (status >= 0) status = avcodec_open2(codec_.get(), decoder, nullptr);
-  if (status < 0) throw MediaError(AudioUndecodableMessage(file.path(), av::ErrorText(status)));
-  // Twice the length the file states, as a bound on believable timestamps.
-  longest_ = kLongestFilmSamples;
-  if (format->duration > 0 && format->duration / AV_TIME_BASE < kLongestFilmSamples / kDetectorRate / 2)
-    longest_ = format->duration / AV_TIME_BASE * 2 * kDetectorRate + 600 * kDetectorRate;
+  return status;
 }
 
 std::int64_t SoundDecoder::Fed() const noexcept {
@@ -82,6 +87,7 @@ bool SoundDecoder::ReceiveFrame() {
     if (status != AVERROR(EAGAIN)) {
       Damaged(status);  // the next packet may decode again
       if (draining_) return false;
+      stale_ = true;
     }
     if (!reading_) {
       if (draining_) return false;
@@ -98,9 +104,21 @@ bool SoundDecoder::ReceiveFrame() {
     }
     if (packet_->stream_index == stream_index_) {
       UpdatePercent(*packet_);
+      // Damage can leave a decoder's state wrong for good (AAC then gives
+      // silence to the end): the packets after it go to a fresh one, which
+      // the timestamps place.
+      if (stale_) {
+        stale_ = false;
+        if (OpenCodec() < 0) {
+          reading_ = false;
+          av_packet_unref(packet_.get());
+          continue;
+        }
+      }
       status = avcodec_send_packet(codec_.get(), packet_.get());
       if (status < 0 && status != AVERROR(EAGAIN)) {
         Damaged(status);
+        stale_ = true;
         // Its sound is lost; without a timestamp after it to show how much,
         // the packet's own length says.
         if (packet_->pts == AV_NOPTS_VALUE && packet_->duration > 0)

@@ -35,6 +35,8 @@ class SoundDecoder {
   int first_error() const noexcept { return first_error_; }
 
  private:
+  // A decoder for the stream, fresh: at the start and after damage.
+  int OpenCodec();
   bool ReceiveFrame();
   void TakeFrame();
   void PlaceLoss(const AVFrame& frame);
@@ -67,6 +69,7 @@ class SoundDecoder {
   bool reading_ = true;   // packets left to read
   bool draining_ = false; // the decoder was told the packets are over
   bool flushed_ = false;  // the resampler has given its last samples
+  bool stale_ = false;    // the decoder failed on damage: a fresh one takes the next packet
 
   bool started_ = false;
   std::int64_t origin_ = 0;       // the first frame's timestamp, in the stream's time base

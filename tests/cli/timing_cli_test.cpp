@@ -124,8 +124,8 @@ TEST_F(TimingCli, TidyTellsEveryChange) {
   CliRun run = RunCli({"tidy", "film.sub", "new.sub", "--min-gap", "2", "--min-duration", "0:00:01"});
   EXPECT_EQ(run.status, kMessage) << run.err;
   EXPECT_EQ(run.out,
-            "new.sub generated\r\n1 ends moved earlier for an overlap\r\n"
-            "1 ends moved later for a minimum duration of 25 frames\r\n0:00:01 is 25 frames at 25 fps\n");
+            "new.sub generated\r\n1 end moved earlier for an overlap\r\n"
+            "1 end moved later for a minimum duration of 25 frames\r\n0:00:01 is 25 frames at 25 fps\n");
   EXPECT_EQ(dir_.Read("new.sub"), Bytes("{1}{1}25\r\n{100}{198}a\r\n{200}{225}b\r\n"));
 
   CliRun json = RunCli({"tidy", "-", "-", "--overlaps", "keep", "--json"}, "", dir_.Path("film.sub"));

@@ -147,7 +147,8 @@ TEST_F(ConvertFiles, TagsAndOverridesOfOtherWriters) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Run(c.head + c.text + "\n", To(SubtitleKind::FrameBased, kPal, "25")),
               std::string("{1}{1}25\r\n{0}{25}") + c.line + "\r\n");
-    const std::string counted = std::to_string(c.other_codes) + " other style codes kept as they stand";
+    const std::string counted = std::to_string(c.other_codes) + (c.other_codes == 1 ? " other style code kept as it stands"
+                                                                                     : " other style codes kept as they stand");
     EXPECT_EQ(outcome_.message.find(counted) != std::string::npos, c.other_codes != 0) << outcome_.message;
   }
 }
@@ -197,18 +198,18 @@ TEST_F(ConvertFiles, WhatIsWrittenAsItIsIsCounted) {
   EXPECT_EQ(Notes(),
             "converted 3 cues from frame-based to SubRip at 1 fps, the rate of the frame-rate line\r\n"
             "2 cues overlap the cue before, written as they are\r\n"
-            "1 cues start before the cue before, written as they are\r\n"
-            "1 cues end before they start, written as they are\r\n"
-            "1 times beyond 99:59:59,999, written with more hour digits\r\n"
-            "1 empty text rows left out: an empty line would end the cue\r\n"
-            "1 text rows hold -->, which a reader may take for a time line");
+            "1 cue starts before the cue before, written as it is\r\n"
+            "1 cue ends before it starts, written as it is\r\n"
+            "1 time beyond 99:59:59,999, written with more hour digits\r\n"
+            "1 empty text row left out: an empty line would end the cue\r\n"
+            "1 text row holds -->, which a reader may take for a time line");
 
   const std::string timed = "1\n00:00:01,000 --> 00:00:02,000 X1:1 X2:2 Y1:3 Y2:4\na|b\n\n2\n"
                             "00:00:03,000 --> 00:00:04,000\n\n";
   EXPECT_EQ(Run(timed, To(SubtitleKind::FrameBased, kPal, "25")), Bytes("{1}{1}25\r\n{25}{50}a|b\r\n{75}{100}\r\n"));
   EXPECT_EQ(Notes(),
             "converted 2 cues from SubRip to frame-based at 25 fps, the rate of --fps\r\n"
-            "1 cues hold a |, which a frame-based file shows as a line break\r\n1 cue settings left out");
+            "1 cue holds a |, which a frame-based file shows as a line break\r\n1 cue setting left out");
 }
 
 TEST_F(ConvertFiles, TheMarkTheRateAndStandardHalves) {

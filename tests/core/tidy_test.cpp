@@ -129,8 +129,8 @@ TEST_F(TidyFiles, DurationsAsTimesAtTheFileRate) {
   const TidyResult result = Run(file, request);
   EXPECT_EQ(dir_.Read("new.sub"), Bytes("{10}{46}a\r\n{100}{200}b\r\n"));
   EXPECT_EQ(result.outcome.message,
-            Generated("1 ends moved earlier for a maximum duration of 100 frames\r\n"
-                      "1 ends moved later for a minimum duration of 36 frames\r\n"
+            Generated("1 end moved earlier for a maximum duration of 100 frames\r\n"
+                      "1 end moved later for a minimum duration of 36 frames\r\n"
                       "1.5s is 36 frames at 24000/1001 fps, 1.502 s"));
   EXPECT_EQ(result.rules.min_duration, 36);
 }
@@ -145,7 +145,7 @@ TEST_F(TidyFiles, ARateLineWhoseRateCannotBeUsed) {
             "2997002997/125000000");
   request.fps = Rate{25, 1};
   EXPECT_EQ(Run(file, request).outcome.message,
-            Generated("1 ends moved later for a minimum duration of 25 frames\r\n1s is 25 frames at 25 fps"));
+            Generated("1 end moved later for a minimum duration of 25 frames\r\n1s is 25 frames at 25 fps"));
   EXPECT_EQ(dir_.Read("new.sub"), Bytes("{1}{1}23.976023976\r\n{10}{35}a\r\n"));
 }
 
@@ -157,7 +157,7 @@ TEST_F(TidyFiles, ACtrlZThatEndsTheInputIsTold) {
   const TidyResult result = Run(file, request);
   EXPECT_EQ(dir_.Read("new.sub"), "{10}{15}" + std::string(120, 'a') + "\r\n");
   EXPECT_EQ(result.outcome.message,
-            Generated("1 ends moved earlier for a maximum duration of 5 frames\r\n"
+            Generated("1 end moved earlier for a maximum duration of 5 frames\r\n"
                       "the input ends at a Ctrl-Z at byte 128; 11 bytes after it are not read"));
 }
 

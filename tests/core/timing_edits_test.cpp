@@ -15,6 +15,7 @@
 #include "krel/retime.h"
 #include "krel/subtitle_cues.h"
 #include "krel/subtitle_document.h"
+#include "krel/tidy.h"
 #include "krel/timing_edits.h"
 #include "temp_dir.h"
 
@@ -185,6 +186,78 @@ TEST_F(TimingEditsFiles, GivenFramesSetTheListedLinesOnly) {
   ASSERT_FALSE(SaveRetimed(film, dir_.Path("new.sub"), edits.Steps(), edits.Checks()).refused());
   EXPECT_EQ(dir_.Read("new.sub"), "{1}{1}25\r\n{260}{289}a\r\n{290}{340}b\r\n{}{450}c\r\n");
   ExpectPreviewIsSaved(document, edits, dir_.Path("new.sub"));
+}
+
+// Tidy in memory, after a shift, saves what shift and then krel-cli tidy
+// write: the same ends moved against the same neighbours, past malformed,
+// unclosed and unreadable lines, and the same counts.
+TEST_F(TimingEditsFiles, TidyStepsSaveWhatTidyWrites) {
+  const std::string film = dir_.Write(
+      "film.sub", Bytes("\xEF\xBB\xBF{1}{1}25\r\n{100}{190}a\r\n{180}{200}b\r\nbad\r\n{}{230}c\r\n{202}{210}d\r\n"
+                        "{300}{900}e\r\n{305}{280}f\r\n{320}{330\r\n{330}{340}g\r\n{320}{400}h\r\n{600}{601}i\r\n"));
+  struct Row {
+    const char* name;
+    TidyRules rules;
+  };
+  const Row rows[] = {
+      {"overlaps only", {}},
+      {"gap and durations", {2, 5, 200, false}},
+      {"overlaps kept", {3, 10, std::nullopt, true}},
+  };
+  const SubtitleDocument document = ReadDocument(film);
+  ASSERT_FALSE(ShiftFrames(film, dir_.Path("shifted.sub"), 7, {}).refused());
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    TidyRequest request;
+    request.min_gap = row.rules.min_gap;
+    if (row.rules.min_duration) request.min_duration = FrameLength{*row.rules.min_duration, std::nullopt};
+    if (row.rules.max_duration) request.max_duration = FrameLength{*row.rules.max_duration, std::nullopt};
+    request.keep_overlaps = row.rules.keep_overlaps;
+    const TidyResult tidied = Tidy(dir_.Path("shifted.sub"), dir_.Path("tidied.sub"), request);
+    ASSERT_TRUE(tidied.written) << tidied.outcome.reason;
+
+    TimingEdits edits(document);
+    ASSERT_EQ(edits.Apply(Shift(7)).refusal, "");
+    TimingEdits::TidyPlan plan = edits.PlanTidy(row.rules, {});
+    ASSERT_TRUE(plan.step) << plan.refusal;
+    EXPECT_EQ(plan.counts.overlap, tidied.counts.overlap);
+    EXPECT_EQ(plan.counts.gap, tidied.counts.gap);
+    EXPECT_EQ(plan.counts.min_duration, tidied.counts.min_duration);
+    EXPECT_EQ(plan.counts.max_duration, tidied.counts.max_duration);
+    EXPECT_EQ(plan.counts.still_short + plan.counts.still_close + plan.counts.overlaps_kept +
+                  plan.counts.overlaps_left + plan.counts.backwards,
+              tidied.counts.still_short + tidied.counts.still_close + tidied.counts.overlaps_kept +
+                  tidied.counts.overlaps_left + tidied.counts.backwards);
+    ASSERT_EQ(edits.Apply(std::move(*plan.step)).refusal, "");
+    ASSERT_FALSE(SaveRetimed(film, dir_.Path("new.sub"), edits.Steps(), edits.Checks()).refused());
+    EXPECT_EQ(dir_.Read("new.sub"), dir_.Read("tidied.sub"));
+    ExpectPreviewIsSaved(document, edits, dir_.Path("new.sub"));
+  }
+}
+
+// Only the selected lines' ends move, each still against the next line;
+// rules that cannot be used, or that move nothing, are refused.
+TEST_F(TimingEditsFiles, TidyMovesTheSelectedEndsOrRefuses) {
+  const std::string film = dir_.Write("film.sub", "{100}{250}a\r\n{200}{400}b\r\n{300}{350}c\r\n");
+  const SubtitleDocument document = ReadDocument(film);
+  TimingEdits edits(document);
+  Selection second;
+  second.lines = NumberRange{2, 2};
+  TimingEdits::TidyPlan plan = edits.PlanTidy({}, second);
+  ASSERT_TRUE(plan.step) << plan.refusal;
+  EXPECT_EQ(plan.counts.overlap, 1);
+  ASSERT_EQ(edits.Apply(std::move(*plan.step)).changed, 1);
+  EXPECT_EQ(edits.Frames(1), (LineFrames{100, 250}));
+  EXPECT_EQ(edits.Frames(2), (LineFrames{200, 300}));
+
+  TidyRules crossed;
+  crossed.min_duration = 50;
+  crossed.max_duration = 40;
+  EXPECT_EQ(edits.PlanTidy(crossed, {}).refusal, "the minimum duration of 50 frames is above the maximum of 40 frames");
+  TidyRules zero;
+  zero.max_duration = 0;
+  EXPECT_EQ(edits.PlanTidy(zero, {}).refusal, kZeroMaxDurationReason);
+  EXPECT_EQ(edits.PlanTidy({}, second).refusal, kNothingToTidyReason);
 }
 
 TEST_F(TimingEditsFiles, FpsFromTheFrameRateLineNeedsOne) {

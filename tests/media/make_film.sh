@@ -55,6 +55,9 @@
 # but for what a coder adds that its container does not take back: MP3 in AVI
 # (and in an .mp3 file) plays its coder's delay of about 34 ms first.
 set -euo pipefail
+# sox seeds its noise and dither from the clock; -R makes every film the
+# same each time it is made, so that the tests read the same sound.
+sox() { command sox -R "$@"; }
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 name=film format=mkv rate=24000/1001 seconds=90 script=1 cut="" delay=0
@@ -230,10 +233,10 @@ track() {
   shift
   for segment in "$@"; do
     read -r start len file <<<"$segment"
-    parts+=("|sox $file -p trim 0 $((len * per_ms))s fade 0.01 $((len * per_ms))s 0.01 pad $(( (start - at) * per_ms ))s 0")
+    parts+=("|sox -R $file -p trim 0 $((len * per_ms))s fade 0.01 $((len * per_ms))s 0.01 pad $(( (start - at) * per_ms ))s 0")
     at=$((start + len))
   done
-  parts+=("|sox -n -r $sample_rate -c 1 -p trim 0 $(( (story_ms - at) * per_ms ))s")
+  parts+=("|sox -R -n -r $sample_rate -c 1 -p trim 0 $(( (story_ms - at) * per_ms ))s")
   sox "${parts[@]}" -r "$sample_rate" -c 1 "$out"
 }
 

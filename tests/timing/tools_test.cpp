@@ -20,6 +20,7 @@
 #include "FrameRateDialog.h"
 #include "ShiftDialog.h"
 #include "SyncDialog.h"
+#include "TidyDialog.h"
 #include "krel/timing_edits.h"
 #include "timing_fixture.h"
 
@@ -93,9 +94,13 @@ class ToolsTest : public QObject, protected krel::test::TimingFixture {
     QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("reason");
     QTest::newRow("zero") << "0" << "the frame offset is 0";
-    QTest::newRow("not a number") << "12a" << "The offset must be a whole number of frames, such as 25 or -150";
-    QTest::newRow("beyond 32 bits") << "2147483648" << "The offset must be a whole number of frames, such as 25 or -150";
+    const QString no_offset = QStringLiteral("The offset must be a whole number of frames or a time, such as 25, -150 or -2.5s");
+    QTest::newRow("not a number") << "12a" << no_offset;
+    QTest::newRow("beyond 32 bits") << "2147483648" << no_offset;
+    QTest::newRow("not a time") << "1:75.0" << no_offset;
+    QTest::newRow("a time of no frame") << "0.019s" << "0.019s is 0 frames at 25 fps, so nothing would move";
     QTest::newRow("below frame 0") << "-300" << "line 2 would start at frame -50";
+    QTest::newRow("a time below frame 0") << "-0:00:12" << "line 2 would start at frame -50";
   }
   void refusalsKeepTheDialogOpen() {
     QFETCH(QString, offset);
@@ -113,6 +118,31 @@ class ToolsTest : public QObject, protected krel::test::TimingFixture {
     QCOMPARE(shown, reason);
     QCOMPARE(presenter_->beeps, 1);
     QCOMPARE(window_->undoStack()->count(), 0);
+  }
+
+  // A time is made frames at the file's rate, as krel-cli makes it, and said so.
+  void shiftTakesATime() {
+    ApplyShift(QStringLiteral("+0:00:02.5"));
+    QCOMPARE(Cell(1, LineTableModel::Start), QStringLiteral("313"));
+    QCOMPARE(window_->statusBar()->currentMessage(),
+             QStringLiteral("Shift: 3 lines changed; +0:00:02.5 is 63 frames at 25 fps, +0:00:02.520"));
+  }
+
+  // Without a frame-rate line, a time waits for the rate chosen for the times.
+  void aTimeNeedsARate() {
+    Open("{250}{300}Hello\r\n");
+    QString shown;
+    krel::test::WhenDialogShows<krel::timing::ShiftDialog>([&](krel::timing::ShiftDialog* d) {
+      d->offsetField()->setText(QStringLiteral("2s"));
+      QTest::keyClick(d->offsetField(), Qt::Key_Return);
+      shown = d->problemLabel()->text();
+      QTest::keyClick(d, Qt::Key_Escape);
+    });
+    window_->ShowShift();
+    QCOMPARE(shown, QStringLiteral("the file has no frame-rate line: choose its rate for the times first"));
+    window_->findChild<QComboBox*>(QStringLiteral("timesRate"))->setCurrentText(QStringLiteral("23.976"));
+    ApplyShift(QStringLiteral("2s"));
+    QCOMPARE(Cell(0, LineTableModel::Start), QStringLiteral("298"));
   }
 
   void clampTurnsTheRefusalIntoFrameZero() {
@@ -211,6 +241,41 @@ class ToolsTest : public QObject, protected krel::test::TimingFixture {
     });
     window_->ShowSync();
     QCOMPARE(shown, QStringLiteral("line 4 is malformed"));
+  }
+
+  // Tidy from the Timing menu: the rules as frames or times, the ends moved
+  // as krel-cli tidy moves them, and rules that cannot be used refused.
+  void tidyMovesTheEnds() {
+    Open("{1}{1}25\r\n{250}{300}a\r\n{290}{400}b\r\nbad\r\n{402}{404}c\r\n{600}{900}d\r\n");
+    QStringList problems;
+    krel::test::WhenDialogShows<krel::timing::TidyDialog>([&](krel::timing::TidyDialog* d) {
+      QCOMPARE(d->focusWidget(), d->gapField());
+      d->gapField()->setText(QStringLiteral("2"));
+      d->minDurationField()->setText(QStringLiteral("3s"));
+      d->maxDurationField()->setText(QStringLiteral("2s"));
+      QTest::keyClick(d->gapField(), Qt::Key_Return);
+      problems << d->problemLabel()->text();
+      d->minDurationField()->setText(QStringLiteral("-1"));
+      QTest::keyClick(d->gapField(), Qt::Key_Return);
+      problems << d->problemLabel()->text();
+      d->minDurationField()->setText(QStringLiteral("10"));
+      QTest::keyClick(d->gapField(), Qt::Key_Return);
+    });
+    window_->findChild<QAction*>(QStringLiteral("actionTidy"))->trigger();
+    QCOMPARE(problems, (QStringList{
+                           QStringLiteral("the minimum duration of 75 frames is above the maximum of 50 frames"),
+                           QStringLiteral("The least duration must be a frame number from 0 to 2147483647 or a time "
+                                          "such as 0:01:02.300")}));
+    QStringList ends;
+    for (int row : {1, 2, 4, 5}) ends << Cell(row, LineTableModel::End);
+    QCOMPARE(ends, (QStringList{"288", "340", "412", "650"}));
+    QCOMPARE(window_->statusBar()->currentMessage(),
+             QStringLiteral("Tidy: 4 lines changed; 1 end moved earlier for an overlap; 2 ends moved earlier for a "
+                            "maximum duration of 50 frames; 1 end moved later for a minimum duration of 10 frames; "
+                            "2s is 50 frames at 25 fps"));
+    Activate();
+    QTest::keySequence(window_->table(), QKeySequence(QStringLiteral("Ctrl+Z")));
+    QCOMPARE(Cell(2, LineTableModel::End), QStringLiteral("400"));
   }
 
   void undoAndRedoStepThroughTheTools() {

@@ -263,6 +263,8 @@ std::string ListedLineJson(const ListedLine& line);
 std::string TidyNote(const TidyCounts& counts, const TidyRules& rules);
 inline constexpr const char* kZeroMaxDurationReason = "a maximum duration of 0 frames would leave no line on screen";
 // "the minimum duration of %d frames is above the maximum of %d frames"
+// Tidy in the window, when the rules move no line's end.
+inline constexpr const char* kNothingToTidyReason = "no line's end moves under these rules";
 std::string DurationsCrossedReason(std::int64_t min_frames, std::int64_t max_frames);
 // tidy --json: one object of written, new, message, refusal (null or the
 // reason), rules (min_gap, min_duration, max_duration, overlaps), counts (as
@@ -359,8 +361,8 @@ std::string ReplaceQuestion(std::string_view path);
 std::string UnsavedQuestion(std::string_view file_name);
 // A field that holds no number the tool takes: "%s must be %s".
 std::string FieldProblem(std::string_view field, std::string_view what);
-inline constexpr const char* kWholeFramesText = "a whole number of frames, such as 25 or -150";
-inline constexpr const char* kNonNegativeFramesText = "a frame number from 0 to 2147483647";
+inline constexpr const char* kFramesOrTimeText = "a whole number of frames or a time, such as 25, -150 or -2.5s";
+inline constexpr const char* kFrameOrTimeText = "a frame number from 0 to 2147483647 or a time such as 0:01:02.300";
 inline constexpr const char* kLineNumberText = "a line number of the file";
 inline constexpr const char* kRateText = "a frame rate such as 25, 29.5, 23.976 or 24000/1001, above 0 and at most 1000";
 inline constexpr const char* kZeroOffsetReason = "the frame offset is 0";
@@ -373,6 +375,8 @@ inline constexpr const char* kAlignNeedsChosenRateReason =
 // numbers: open the frame-numbered file to fix, then align it to this one
 // with Timing > Align".
 std::string TimedFileText(std::string_view name);
+// A time typed into a tool's field of a file without a frame-rate line.
+inline constexpr const char* kTimeNeedsChosenRateReason = kAlignNeedsChosenRateReason;
 // Progress: "Reading %s", "Aligning to %s", "Saving %s".
 std::string ReadingText(std::string_view name);
 std::string AligningText(std::string_view name);

@@ -65,6 +65,12 @@ struct TidyCounts {
   std::int64_t still_short = 0, still_close = 0, overlaps_kept = 0, overlaps_left = 0, backwards = 0;
 };
 
+// Adds what the rules made of one end to the counts.
+void CountTidied(const TidiedEnd& tidied, TidyCounts& counts) noexcept;
+// Why the rules cannot be used (a maximum of 0, a minimum above the
+// maximum), or empty.
+std::string TidyRulesRefusal(const TidyRules& rules);
+
 struct TidyResult {
   Outcome outcome;
   TidyRules rules;  // the lengths in frames, as used

@@ -12,6 +12,7 @@
 #include "krel/file_info.h"
 #include "krel/retime.h"
 #include "krel/subtitle_document.h"
+#include "krel/tidy.h"
 #include "krel/timing_steps.h"
 
 namespace krel {
@@ -50,6 +51,17 @@ class TimingEdits {
   // The sync step through two anchors on the lines as they stand, with the
   // refusals of sync.
   SyncPlan PlanSync(Anchor first, Anchor second, const Selection& selection) const;
+
+  // The step of tidy on the lines as they stand: the ends the rules move
+  // among the selected lines, each against the next subtitle line's start
+  // (selected or not), as krel-cli tidy moves them; refused when the rules
+  // cannot be used or move no end.
+  struct TidyPlan {
+    std::optional<TimingStep> step;
+    std::string refusal;
+    TidyCounts counts;  // of the selected lines
+  };
+  TidyPlan PlanTidy(const TidyRules& rules, const Selection& selection) const;
 
   // What a save of the steps checks of the original: the file it was read as.
   SaveChecks Checks() const;
