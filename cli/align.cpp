@@ -11,7 +11,8 @@
 #include "krel/selection.h"
 #include "krel/subtitle_cues.h"
 #include "media_helper.h"
-#include "timing.h"
+#include "commands.h"
+#include "present.h"
 
 #ifdef KREL_HAVE_MEDIA
 #include <unistd.h>
@@ -105,25 +106,6 @@ std::optional<std::vector<RateRatio>> ParseRates(std::string_view text, std::str
   }
 }
 
-// A JSON string; every control byte escaped, other bytes as they stand.
-std::string Json(std::string_view text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      quoted += '\\';
-      quoted += c;
-    } else if (byte < 0x20 || byte == 0x7F) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      quoted += escape;
-    } else {
-      quoted += c;
-    }
-  }
-  return quoted + '"';
-}
-
 std::string Number(std::int64_t v) { return std::to_string(v); }
 
 std::string Score(double score) {
@@ -133,7 +115,7 @@ std::string Score(double score) {
 }
 
 std::string RatioJson(const RateRatio& ratio) {
-  return "{\"from\":" + Json(ratio.from_name) + ",\"to\":" + Json(ratio.to_name) + "}";
+  return "{\"from\":" + JsonString(ratio.from_name) + ",\"to\":" + JsonString(ratio.to_name) + "}";
 }
 
 std::string CandidateJson(const Alignment& found, const AlignCandidate& c, const Rate& rate) {
@@ -165,13 +147,13 @@ const char* RateSourceName(OriginalRateSource source) {
 std::string AlignJson(const AlignResult& result, const std::string& new_path, const std::string& reference_json,
                       const std::optional<Rate>& video_rate) {
   std::string json = "{\"written\":" + std::string(result.written ? "true" : "false");
-  json += ",\"new\":" + Json(new_path);
-  json += ",\"message\":" + Json(result.outcome.refused() ? std::string() : result.outcome.message);
-  json += ",\"refusal\":" + (result.outcome.refused() ? Json(result.outcome.reason) : std::string("null"));
+  json += ",\"new\":" + JsonString(new_path);
+  json += ",\"message\":" + JsonString(result.outcome.refused() ? std::string() : result.outcome.message);
+  json += ",\"refusal\":" + (result.outcome.refused() ? JsonString(result.outcome.reason) : std::string("null"));
   json += ",\"reference\":" + reference_json;
-  json += ",\"rate\":" + (result.rate ? Json(RateText(*result.rate)) : std::string("null"));
-  json += ",\"rate_source\":" + (result.rate ? Json(RateSourceName(result.rate_source)) : std::string("null"));
-  json += ",\"new_rate\":" + (result.rate ? Json(RateText(video_rate.value_or(*result.rate))) : std::string("null"));
+  json += ",\"rate\":" + (result.rate ? JsonString(RateText(*result.rate)) : std::string("null"));
+  json += ",\"rate_source\":" + (result.rate ? JsonString(RateSourceName(result.rate_source)) : std::string("null"));
+  json += ",\"new_rate\":" + (result.rate ? JsonString(RateText(video_rate.value_or(*result.rate))) : std::string("null"));
   if (result.alignment && result.rate) {
     const Alignment& found = *result.alignment;
     const Rate rate = video_rate.value_or(*result.rate);
@@ -220,10 +202,10 @@ SpeechReference ReadSpeechReference(const std::string& path, std::optional<int> 
       SpeechReferenceText(path, speech.audio_track, speech.speech_fraction, speech.decoded_ms, speech.skipped_ms);
   const char* rate_source = speech.video_rate ? "video stream" : video_fps ? "--video-fps" : nullptr;
   reference.facts.json =
-      "{\"path\":" + Json(path) + ",\"kind\":" + Json(speech.video_rate ? "video" : "audio") +
+      "{\"path\":" + JsonString(path) + ",\"kind\":" + JsonString(speech.video_rate ? "video" : "audio") +
       ",\"audio_track\":" + Number(speech.audio_track) + ",\"video_rate\":" +
-      (reference.facts.video_rate ? Json(RateText(*reference.facts.video_rate)) : std::string("null")) +
-      ",\"video_rate_source\":" + (rate_source ? Json(rate_source) : std::string("null")) +
+      (reference.facts.video_rate ? JsonString(RateText(*reference.facts.video_rate)) : std::string("null")) +
+      ",\"video_rate_source\":" + (rate_source ? JsonString(rate_source) : std::string("null")) +
       ",\"speech_fraction\":" + Score(speech.speech_fraction) + ",\"decoded_ms\":" + Number(speech.decoded_ms) +
       ",\"skipped_ms\":" + Number(speech.skipped_ms) + "}";
   reference.timeline = std::move(speech.speech);
@@ -311,7 +293,7 @@ int RunAlign(const CommandLine& line) {
       return Present(Outcome::RefusedBecause(reason), to);
     }
     facts.text = SubtitleReferenceText(reference_path, subtitles.kind, subtitles.counts.cues, subtitles.rate);
-    facts.json = "{\"path\":" + Json(reference_path) + ",\"kind\":" + Json(KindName(subtitles.kind)) +
+    facts.json = "{\"path\":" + JsonString(reference_path) + ",\"kind\":" + JsonString(KindName(subtitles.kind)) +
                  ",\"cues\":" + Number(subtitles.counts.cues) +
                  ",\"damaged_cues\":" + Number(subtitles.counts.damaged) + "}";
   }

@@ -1,5 +1,8 @@
-// Reading a timing command's arguments and options.
+// Reading a command's arguments and options.
 #include "command_line.h"
+
+#include "krel/frame_number.h"
+#include "krel/messages.h"
 
 namespace krel::cli {
 
@@ -42,6 +45,32 @@ CommandLine Parse(const Command& command, int argc, char** argv) {
     line.problem = std::string(command.name) + " takes " + std::to_string(command.arguments) +
                    (command.arguments == 1 ? " argument" : " arguments") + " besides its options";
   return line;
+}
+
+std::optional<std::int32_t> ParseOffset(std::string_view text) {
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+    if (value > std::int64_t{kMaxFrameNumber} + 1) return std::nullopt;
+  }
+  if (negative) value = -value;
+  if (value > kMaxFrameNumber) return std::nullopt;
+  return static_cast<std::int32_t>(value);
+}
+
+std::optional<Rate> ReadRateArgument(const char* what, const std::string& text, std::string& problem,
+                                     const char* shape_tail) {
+  const RateReading reading = ReadRate(text);
+  if (!reading.rate)
+    problem = RateReason(what, text, reading) + (reading.problem == RateProblem::NotARate ? shape_tail : "");
+  return reading.rate;
 }
 
 }  // namespace krel::cli

@@ -6,7 +6,8 @@
 
 #include "krel/convert.h"
 #include "krel/messages.h"
-#include "timing.h"
+#include "commands.h"
+#include "present.h"
 
 namespace krel::cli {
 namespace {

@@ -2,7 +2,8 @@
 //
 //   krel-cli check ORIGINAL [NEW]
 //   krel-cli generate ORIGINAL NEW OFFSET
-//   krel-cli shift | fps | sync | info ...   (the timing commands, timing.cpp)
+//   krel-cli shift | fps | sync | info | align | tidy | convert ...
+//                                            (the timing commands, commands.cpp)
 //
 // Exit status: 0 a message (on standard output), 1 a failure (on standard
 // error, as the error box would show it), 2 refused, 64 a wrong command line.
@@ -15,12 +16,14 @@
 #include <string>
 #include <string_view>
 
+#include "command_line.h"
+#include "commands.h"
 #include "krel/failures.h"
 #include "krel/frame_shift.h"
 #include "krel/integrity.h"
 #include "krel/messages.h"
 #include "media_helper.h"
-#include "timing.h"
+#include "present.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -28,6 +31,7 @@
 #endif
 
 namespace krel::cli {
+namespace {
 
 constexpr const char* kUsageText =
     "Usage: krel-cli check ORIGINAL [NEW]\n"
@@ -50,70 +54,16 @@ int Usage(const char* problem) {
 
 // Without a command known, the usage of every command.
 int UsageOfAll(const char* problem) {
-  std::fprintf(stderr, "krel-cli: %s\n%s\n%s", problem, kUsageText, kTimingUsage);
+  std::fprintf(stderr, "krel-cli: %s\n%s\n%s", problem, kUsageText, TimingUsageText().c_str());
   return kUsage;
 }
-
-std::optional<std::int32_t> ParseOffset(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > 2147483648) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > 2147483647) return std::nullopt;
-  return static_cast<std::int32_t>(value);
-}
-
-namespace {
-
-const char* RefusalText(krel::Refusal why) {
-  switch (why) {
-    case krel::Refusal::EmptyOriginalPath: return "the original path is empty";
-    case krel::Refusal::EmptyNewPath: return "the new path is empty";
-    case krel::Refusal::ZeroOffset: return "the frame offset is 0";
-    case krel::Refusal::Stated:
-    case krel::Refusal::None: break;
-  }
-  return "refused";
-}
-
-}  // namespace
-
-int Failure(std::string_view text) {
-  std::string shown = krel::ErrorBoxText(text);
-  shown += '\n';
-  std::fwrite(shown.data(), 1, shown.size(), stderr);
-  return kFailure;
-}
-
-int Present(const krel::Outcome& outcome, std::FILE* to) {
-  if (outcome.refused()) {
-    std::string why = outcome.refusal == krel::Refusal::Stated ? outcome.reason : RefusalText(outcome.refusal);
-    std::fprintf(stderr, "krel-cli: refused: %s\n", why.c_str());
-    return kRefused;
-  }
-  std::string text = outcome.message + '\n';
-  bool written = std::fwrite(text.data(), 1, text.size(), to) == text.size();
-  if (std::fflush(to) != 0 || !written) return Failure(krel::kWriteErrorMessage);
-  return kMessage;
-}
-
-namespace {
 
 int Run(int argc, char** argv) {
   if (argc < 2) return UsageOfAll("no command given");
   std::string_view command = argv[1];
   if (argc == 2 && command == "--help") {
     std::fputs(kUsageText, stdout);
-    std::fputs(kTimingHelp, stdout);
+    std::fputs(TimingHelp().c_str(), stdout);
     // A text longer than the stream's buffer fails in fputs already, which only marks the stream.
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kMessage : kFailure;
   }

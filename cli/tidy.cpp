@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "krel/frame_number.h"
 #include "krel/messages.h"
 #include "krel/selection.h"
 #include "krel/tidy.h"
-#include "timing.h"
+#include "commands.h"
+#include "present.h"
 
 namespace krel::cli {
 namespace {
@@ -17,7 +19,7 @@ constexpr const char* kGapProblem = "--min-gap must be a whole number of frames 
 // Digits only, 0 to 2147483647.
 std::optional<std::int64_t> FrameCount(std::string_view text) {
   if (text.find('-') != std::string_view::npos) return std::nullopt;
-  const std::optional<NumberRange> n = ParseNumberRange(text, 0, 2147483647);
+  const std::optional<NumberRange> n = ParseNumberRange(text, 0, kMaxFrameNumber);
   if (!n || n->first != n->last) return std::nullopt;
   return n->first;
 }

@@ -3,12 +3,13 @@
 
 #include <limits>
 
+#include "krel/frame_number.h"
 #include "krel/messages.h"
 
 namespace krel::timing {
 namespace {
 
-constexpr std::int64_t kMaxFrame = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kMaxFrame = kMaxFrameNumber;
 
 // Decimal digits only, at most 19 of them, with one optional leading sign.
 std::optional<std::int64_t> ReadInteger(const QString& typed, bool sign_allowed) {

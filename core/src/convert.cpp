@@ -7,6 +7,7 @@
 
 #include "decimal.h"
 #include "krel/file_head.h"
+#include "krel/frame_number.h"
 #include "krel/messages.h"
 #include "krel/time_text.h"
 #include "new_file.h"
@@ -18,7 +19,7 @@
 namespace krel {
 namespace {
 
-constexpr std::int64_t kMaxFrame = 2147483647;
+constexpr std::int64_t kMaxFrame = kMaxFrameNumber;
 
 // Damaged cues go to the report as malformed lines do.
 class ReportDamage final : public DamageSink {
@@ -64,10 +65,10 @@ class Converter {
   std::string Run(CueReader& cues) {
     const bool to_frames = summary_.to == SubtitleKind::FrameBased;
     if (summary_.to == SubtitleKind::WebVTT) {
-      file_.Write({"WEBVTT"});
-      file_.Write({""});
+      file_.Write("WEBVTT");
+      file_.Write("");
     }
-    if (to_frames) file_.Write({"{1}{1}", request_.fps_text});
+    if (to_frames) file_.Write("{1}{1}", request_.fps_text);
     ticks_per_second_ = cues.ticks_per_second();
     while (const Cue* cue = cues.Next()) {
       if (!(to_frames ? ToFrames(*cue) : FromFrames(*cue))) return reason_;
@@ -103,10 +104,10 @@ class Converter {
     if (!vtt) summary_.counts.beyond_subrip += (start_ms > kMaxSubRipMs) + (end_ms > kMaxSubRipMs);
     if (!vtt) {
       char number[detail::kMaxDecimal];
-      file_.Write({std::string_view(number, static_cast<std::size_t>(
-                                                detail::WriteDecimal(number, summary_.counts.cues + 1) - number))});
+      file_.Write(std::string_view(number, static_cast<std::size_t>(
+                                               detail::WriteDecimal(number, summary_.counts.cues + 1) - number)));
     }
-    file_.Write({from, " --> ", to});
+    file_.Write(from, " --> ", to);
 
     if (!text.empty()) styles_.FrameTextToTags(text, vtt, rows_);
     for (std::size_t k = 0; !text.empty() && k < rows_.size(); ++k) {
@@ -117,9 +118,9 @@ class Converter {
       }
       summary_.counts.arrow_rows += row.find("-->") != std::string_view::npos;
       if (!encode_.Recode(row, cue.line, reason_)) return false;
-      file_.Write({row});
+      file_.Write(row);
     }
-    file_.Write({""});
+    file_.Write("");
     return true;
   }
 
@@ -168,7 +169,7 @@ class Converter {
     auto digits = [](char* room, WideInt frame) {
       return std::string_view(room, static_cast<std::size_t>(detail::WriteDecimal(room, static_cast<std::int64_t>(frame)) - room));
     };
-    file_.Write({"{", digits(start_digits, start), "}{", digits(end_digits, end), "}", text});
+    file_.Write("{", digits(start_digits, start), "}{", digits(end_digits, end), "}", text);
     return true;
   }
 

@@ -61,14 +61,14 @@ inline constexpr std::array<char, 200> kDigitPairs = [] {
   return pairs;
 }();
 
-// Room that WriteDecimalWide may store into, whatever the number: a sign,
+// Room that WriteDecimalUnrolled may store into, whatever the number: a sign,
 // two digits and one 8-byte store.
-constexpr std::size_t kWideDecimalRoom = 11;
+constexpr std::size_t kUnrolledDecimalRoom = 11;
 
 // Writes v as WriteDecimal does, with no branch per digit, for the two
-// numbers of every shifted line. It may store kWideDecimalRoom bytes at out;
+// numbers of every shifted line. It may store kUnrolledDecimalRoom bytes at out;
 // those past the returned end are left for the caller to overwrite.
-inline char* WriteDecimalWide(char* out, std::int32_t v) noexcept {
+inline char* WriteDecimalUnrolled(char* out, std::int32_t v) noexcept {
   if constexpr (std::endian::native != std::endian::little) return WriteDecimal(out, v);
   std::uint32_t u = static_cast<std::uint32_t>(v);
   if (v < 0) u = ~u + 1;
@@ -108,7 +108,7 @@ inline std::string Decimal(std::int64_t v) {
 }
 
 // A 128-bit value in decimal, written from its last digit backwards.
-__extension__ inline std::string WideDecimal(__int128 v) {
+__extension__ inline std::string Decimal128(__int128 v) {
   char text[41];  // 39 digits and a sign
   char* p = text + sizeof text;
   const bool negative = v < 0;

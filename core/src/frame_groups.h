@@ -23,4 +23,12 @@ FrameGroups ReadFrameGroups(std::string_view line) noexcept;
 // group is empty or its value is above 2147483647.
 std::optional<std::int32_t> FrameNumber(std::string_view digits) noexcept;
 
+// Both values of the ordinary line {D1}{D2}T whose groups hold at most
+// eight digits, each read as one 8-byte word without a branch per digit,
+// and T; -1 for an empty group. False for every other line, and where the
+// line ends within 9 bytes of a group's start. Such a line splits as every
+// other reading of the groups splits it.
+bool ReadOrdinaryFrames(std::string_view line, std::int32_t& start, std::int32_t& end,
+                        std::string_view& rest) noexcept;
+
 }  // namespace krel::detail

@@ -64,6 +64,8 @@ FrameMapping FrameMapping::TwoPoints(std::int64_t x1, std::int64_t y1, std::int6
 }
 
 WideInt FrameMapping::Map(std::int64_t frame) const noexcept {
+  // A whole scale (a shift above all) rounds nothing: no 128-bit division per frame.
+  if (den_ == 1) return y0_ + (WideInt{frame} - x0_) * num_;
   return y0_ + RoundHalfUp((WideInt{frame} - x0_) * num_, den_);
 }
 

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "decimal.h"
+#include "frame_groups.h"
+#include "krel/frame_number.h"
 #include "krel/integrity.h"
 #include "krel/line_reader.h"
 #include "krel/line_rule.h"
@@ -50,41 +52,7 @@ std::int32_t FrameValue(std::string_view text) noexcept {
     if (text[i] < '0' || text[i] > '9') return -1;
     value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
   }
-  return value > 2147483647u ? -1 : static_cast<std::int32_t>(value);
-}
-
-// One frame group of at most eight digits from pos, read as one 8-byte word:
-// its value (-1 when empty) and the index of the byte after its digits.
-// False when the group is longer or the line ends within those 9 bytes.
-bool ReadShortGroup(std::string_view line, std::size_t pos, std::int32_t& value,
-                    std::size_t& after) noexcept {
-  if constexpr (std::endian::native != std::endian::little) return false;
-  if (line.size() < pos + 9) return false;
-  std::uint64_t word;
-  std::memcpy(&word, line.data() + pos, 8);
-  std::uint64_t stops = detail::NonDigits(word);
-  unsigned digits = 8;
-  if (stops != 0)
-    digits = static_cast<unsigned>(std::countr_zero(stops)) / 8;
-  else if (line[pos + 8] >= '0' && line[pos + 8] <= '9')
-    return false;
-  after = pos + digits;
-  value = digits == 0 ? -1 : static_cast<std::int32_t>(detail::LeadingDigitsValue(word, digits));
-  return true;
-}
-
-// Both values of the ordinary line {D1}{D2}T with short groups, and T,
-// without a branch per digit; false for every other line. Such a line
-// splits as SplitFrames splits it, and its numbers are too short to count
-// as -1 for their size.
-bool ReadOrdinary(std::string_view line, std::int32_t& start, std::int32_t& end,
-                  std::string_view& rest) noexcept {
-  std::size_t first, second;
-  if (!ReadShortGroup(line, 1, start, first)) return false;
-  if (line.size() < first + 2 || line[first] != '}' || line[first + 1] != '{') return false;
-  if (!ReadShortGroup(line, first + 2, end, second) || line[second] != '}') return false;
-  rest = line.substr(second + 1);
-  return true;
+  return value > static_cast<std::uint32_t>(kMaxFrameNumber) ? -1 : static_cast<std::int32_t>(value);
 }
 
 // Adds in 32-bit two's complement: the sum wraps around instead of overflowing.
@@ -94,12 +62,12 @@ std::int32_t Shifted(std::int32_t frame, std::int32_t offset) noexcept {
 
 // Room for "{", a number, "}{", a number and "}", and for what the wide
 // decimal writer stores past its number.
-constexpr std::size_t kFramesRoom = 5 + 2 * 11 + detail::kWideDecimalRoom;
+constexpr std::size_t kFramesRoom = 5 + 2 * 11 + detail::kUnrolledDecimalRoom;
 
 std::size_t WriteShifted(char* out, std::string_view line, std::int32_t offset) noexcept {
   std::int32_t start, end;
   std::string_view rest;
-  if (!ReadOrdinary(line, start, end, rest)) {
+  if (!detail::ReadOrdinaryFrames(line, start, end, rest)) {
     FrameParts parts = SplitFrames(line);
     start = FrameValue(parts.start);
     end = FrameValue(parts.end);
@@ -107,10 +75,10 @@ std::size_t WriteShifted(char* out, std::string_view line, std::int32_t offset) 
   }
   char* p = out;
   *p++ = '{';
-  p = detail::WriteDecimalWide(p, Shifted(start, offset));
+  p = detail::WriteDecimalUnrolled(p, Shifted(start, offset));
   *p++ = '}';
   *p++ = '{';
-  p = detail::WriteDecimalWide(p, Shifted(end, offset));
+  p = detail::WriteDecimalUnrolled(p, Shifted(end, offset));
   *p++ = '}';
   if (!rest.empty()) std::memcpy(p, rest.data(), rest.size());
   return static_cast<std::size_t>(p - out) + rest.size();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <utility>
 
 #include "krel/failures.h"
@@ -120,12 +121,12 @@ void LineList::KeepInMemory() {
 
 void LineList::Append(std::string_view line) { Append({line}); }
 
-void LineList::Append(std::initializer_list<std::string_view> pieces) {
+void LineList::Append(const std::string_view* pieces, std::size_t count) {
   std::size_t total = 2;
-  for (std::string_view piece : pieces) total += piece.size();
+  for (std::size_t i = 0; i < count; ++i) total += pieces[i].size();
   Room(total);
   char* out = memory_.data + size_;
-  for (std::string_view piece : pieces) {
+  for (std::string_view piece : std::span(pieces, count)) {
     if (!piece.empty()) std::memcpy(out, piece.data(), piece.size());
     out += piece.size();
   }

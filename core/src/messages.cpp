@@ -5,17 +5,23 @@
 #include "krel/align.h"
 #include "krel/convert.h"
 #include "krel/subtitle_cues.h"
-#include "krel/file_info.h"
 #include "krel/frame_mapping.h"
 #include "krel/frame_rate.h"
-#include "krel/line_listing.h"
 #include "krel/line_rule.h"
+#include "krel/outcome.h"
 #include "krel/subtitle_cues.h"
 #include "krel/system_codes.h"
 #include "krel/tidy.h"
 #include "krel/time_text.h"
+#include "text_pieces.h"
 
 namespace krel {
+
+using detail::AppendHexEscape;
+using detail::Clock;
+using detail::IsControlByte;
+using detail::OrNone;
+
 namespace {
 
 // "%d errors found": the count is written this way for 1 too.
@@ -44,29 +50,7 @@ std::string CannotReadAs(SubtitleKind kind) {
   return std::string("the reference cannot be read as ") + SubtitleKindName(kind) + ": ";
 }
 
-// h:mm:ss.mmm, the hours as many digits as they take.
-std::string Clock(WideInt ms) {
-  auto two = [](WideInt v) {
-    return std::string(1, static_cast<char>('0' + static_cast<int>(v / 10))) + static_cast<char>('0' + static_cast<int>(v % 10));
-  };
-  std::string millis = detail::Decimal(static_cast<std::int64_t>(1000 + ms % 1000)).substr(1);
-  return detail::WideDecimal(ms / 3600000) + ":" + two(ms / 60000 % 60) + ":" + two(ms / 1000 % 60) + "." + millis;
-}
-
-template <class T>
-std::string OrNone(const std::optional<T>& value, const char* none) {
-  return value ? detail::Decimal(*value) : std::string(none);
-}
-
-bool IsControlByte(unsigned char byte) noexcept { return byte < 0x20 || byte == 0x7F; }
-
-// A byte's two hexadecimal digits, after the escape that goes before them.
-void AppendHexEscape(std::string& text, const char* escape, unsigned char byte) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  text += escape;
-  text += kHex[byte >> 4];
-  text += kHex[byte & 15];
-}
+}  // namespace
 
 // A JSON string: '"', '\\' and control bytes escaped, other bytes as they stand.
 std::string JsonString(std::string_view text) {
@@ -83,7 +67,16 @@ std::string JsonString(std::string_view text) {
   return quoted + '"';
 }
 
-}  // namespace
+const char* RefusalText(Refusal why) noexcept {
+  switch (why) {
+    case Refusal::EmptyOriginalPath: return "the original path is empty";
+    case Refusal::EmptyNewPath: return "the new path is empty";
+    case Refusal::ZeroOffset: return kZeroOffsetReason;
+    case Refusal::Stated:
+    case Refusal::None: break;
+  }
+  return "refused";
+}
 
 std::string InOutErrorMessage(int code) {
   switch (code) {
@@ -170,7 +163,7 @@ std::string RateLineKeptNote(std::string_view rate, bool selection) {
 }
 
 std::string CtrlZNote(std::uint64_t at, std::uint64_t after) {
-  return "the input ends at a Ctrl-Z at byte " + detail::WideDecimal(at) + "; " + detail::WideDecimal(after) +
+  return "the input ends at a Ctrl-Z at byte " + detail::Decimal128(at) + "; " + detail::Decimal128(after) +
          " bytes after it are not read";
 }
 
@@ -305,54 +298,6 @@ std::string AudioUndecodableMessage(std::string_view path, std::string_view reas
 
 std::string NoSoundMessage(std::string_view path) { return "the audio of " + std::string(path) + " holds no sound"; }
 
-std::string InfoText(const FileInfo& info) {
-  std::string text = "lines: " + detail::Decimal(info.lines);
-  text += "\nmalformed lines: " + detail::Decimal(info.malformed);
-  text += "\nframe-rate line: " + info.frame_rate_line.value_or("none");
-  text += std::string("\nbyte-order mark: ") + (info.utf8_mark ? "UTF-8" : "none");
-  text += "\nfirst start frame: " + OrNone(info.first_start, "none");
-  text += "\nlast start frame: " + OrNone(info.last_start, "none");
-  text += "\nduration: ";
-  if (!info.last_frame)
-    text += "none";
-  else if (std::optional<WideInt> ms = info.DurationMs())
-    text += Clock(*ms) + " at " + RateText(*info.rate) + " fps";
-  else
-    text += "unknown (no frame rate)";
-  text += "\noverlaps: " + detail::Decimal(info.overlaps);
-  text += "\nout of order: " + detail::Decimal(info.out_of_order);
-  text += "\nlongest line: ";
-  text += info.longest_line == 0 ? std::string("none")
-                                 : "line " + detail::Decimal(info.longest_line) + ", " +
-                                       detail::Decimal(info.longest_bytes) + " bytes";
-  text += "\nctrl-z: " + (info.ctrl_z ? CtrlZNote(info.ctrl_z->at, info.ctrl_z->after) : std::string("none"));
-  return text;
-}
-
-std::string InfoJson(const FileInfo& info) {
-  const std::optional<WideInt> ms = info.DurationMs();
-  auto number = [](const auto& value) { return OrNone(value, "null"); };
-  std::string json = "{\"lines\":" + detail::Decimal(info.lines);
-  json += ",\"malformed_lines\":" + detail::Decimal(info.malformed);
-  json += ",\"frame_rate_line\":" + (info.frame_rate_line ? JsonString(*info.frame_rate_line) : "null");
-  json += std::string(",\"utf8_mark\":") + (info.utf8_mark ? "true" : "false");
-  json += ",\"first_start_frame\":" + number(info.first_start);
-  json += ",\"last_start_frame\":" + number(info.last_start);
-  json += ",\"last_frame\":" + number(info.last_frame);
-  json += ",\"frame_rate\":" + (info.rate ? JsonString(RateText(*info.rate)) : "null");
-  json += ",\"duration\":" + (ms ? JsonString(Clock(*ms)) : "null");
-  json += ",\"duration_ms\":" + (ms ? detail::WideDecimal(*ms) : std::string("null"));
-  json += ",\"overlaps\":" + detail::Decimal(info.overlaps);
-  json += ",\"out_of_order\":" + detail::Decimal(info.out_of_order);
-  json += ",\"longest_line\":" +
-          (info.longest_line == 0 ? std::string("null") : detail::Decimal(info.longest_line));
-  json += ",\"longest_line_bytes\":" + detail::Decimal(info.longest_bytes);
-  json += ",\"ctrl_z_byte\":" + (info.ctrl_z ? detail::WideDecimal(info.ctrl_z->at) : std::string("null"));
-  json += ",\"bytes_after_ctrl_z\":" +
-          (info.ctrl_z ? detail::WideDecimal(info.ctrl_z->after) : std::string("null")) + "}";
-  return json;
-}
-
 namespace {
 
 // A score in hundredths, written without the locale: "0.93".
@@ -481,60 +426,6 @@ std::string TimeBeyondFramesReason(const TypedTime& time, std::int64_t frames, c
   return time.text + " is frame " + detail::Decimal(frames) + AtRate(rate) + ", above 2147483647";
 }
 
-namespace {
-
-// The first bytes that a list shows, cut before a UTF-8 character's
-// continuation so that no character is broken.
-std::string_view ListedBytes(const ListedLine& line) {
-  std::size_t cut = line.head.size() < kListedBytes ? line.head.size() : kListedBytes;
-  if (static_cast<std::int64_t>(cut) < line.bytes)
-    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(line.head[cut]) & 0xC0) == 0x80; ++back)
-      --cut;
-  return line.head.substr(0, cut);
-}
-
-std::string OrUnknown(const std::optional<std::int32_t>& frame) { return frame ? detail::Decimal(*frame) : "?"; }
-
-}  // namespace
-
-std::string ListedLineText(ListKind kind, const ListedLine& line) {
-  std::string text = "line " + detail::Decimal(line.number);
-  if (kind == ListKind::Longest) text += " (" + detail::Decimal(line.bytes) + " bytes)";
-  if (line.start || line.end) text += ", frames " + OrUnknown(line.start) + "-" + OrUnknown(line.end);
-  if (line.rate && (line.start || line.end)) {
-    auto clock = [&line](const std::optional<std::int32_t>& frame) {
-      return frame ? Clock(FrameToMs(*frame, *line.rate)) : std::string("?");
-    };
-    text += ", " + clock(line.start) + "-" + clock(line.end);
-  }
-  text += ": ";
-  const std::string_view shown = ListedBytes(line);
-  for (char c : shown) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (IsControlByte(byte))
-      AppendHexEscape(text, "\\x", byte);
-    else
-      text += c;
-  }
-  if (static_cast<std::int64_t>(shown.size()) < line.bytes) text += "...";
-  return text;
-}
-
-std::string ListedLineJson(const ListedLine& line) {
-  auto ms = [&line](const std::optional<std::int32_t>& frame) -> std::optional<WideInt> {
-    if (!frame || !line.rate) return std::nullopt;
-    return FrameToMs(*frame, *line.rate);
-  };
-  auto clock = [](const std::optional<WideInt>& at) { return at ? JsonString(Clock(*at)) : "null"; };
-  auto number = [](const std::optional<WideInt>& at) { return at ? detail::WideDecimal(*at) : "null"; };
-  const std::optional<WideInt> start_ms = ms(line.start), end_ms = ms(line.end);
-  const std::string_view shown = ListedBytes(line);
-  return "{\"line\":" + detail::Decimal(line.number) + ",\"start_frame\":" + OrNone(line.start, "null") +
-         ",\"end_frame\":" + OrNone(line.end, "null") + ",\"start\":" + clock(start_ms) + ",\"end\":" + clock(end_ms) +
-         ",\"start_ms\":" + number(start_ms) + ",\"end_ms\":" + number(end_ms) +
-         ",\"bytes\":" + detail::Decimal(line.bytes) + ",\"text\":" + JsonString(shown) +
-         ",\"cut\":" + (static_cast<std::int64_t>(shown.size()) < line.bytes ? "true" : "false") + "}";
-}
 
 namespace {
 

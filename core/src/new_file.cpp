@@ -1,6 +1,9 @@
 // The new file and the report of the timing commands.
 #include "new_file.h"
 
+#include <cstring>
+
+#include "decimal.h"
 #include "krel/integrity.h"
 #include "krel/paths.h"
 #include "krel/retime.h"
@@ -11,13 +14,23 @@ namespace krel::detail {
 NewFileText::NewFileText(const std::string& new_path)
     : output_(FolderPart(new_path)), entries_(FolderPart(new_path)) {}
 
-void NewFileText::Write(std::initializer_list<std::string_view> pieces) {
-  std::string_view parts[7];  // the mark and at most six pieces
-  std::size_t n = 0;
-  parts[n++] = lead_;
-  for (std::string_view piece : pieces) parts[n++] = piece;
-  output_.Append({parts[0], parts[1], parts[2], parts[3], parts[4], parts[5], parts[6]});
+void NewFileText::WriteFrames(std::int32_t start, std::int32_t end, std::string_view rest) {
+  // The mark, "{", a number, "}{", a number and "}", the rest, and what the
+  // unrolled writer stores past its number.
+  char* const begin = output_.BeginLine(lead_.size() + 5 + 2 * 11 + kUnrolledDecimalRoom + rest.size());
+  char* out = begin;
+  if (!lead_.empty()) std::memcpy(out, lead_.data(), lead_.size());
+  out += lead_.size();
   lead_ = {};
+  *out++ = '{';
+  out = WriteDecimalUnrolled(out, start);
+  *out++ = '}';
+  *out++ = '{';
+  out = WriteDecimalUnrolled(out, end);
+  *out++ = '}';
+  if (!rest.empty()) std::memcpy(out, rest.data(), rest.size());
+  out += rest.size();
+  output_.CommitLine(static_cast<std::size_t>(out - begin));
 }
 
 void NewFileText::Report(std::int64_t number, std::string_view line) { AppendErrorEntry(entries_, number, line); }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +25,18 @@ class NewFileText {
 
   // What goes in front of the first line written: the original's mark.
   void Lead(std::string_view mark) noexcept { lead_ = mark; }
-  // One line of the new file, of at most six pieces.
-  void Write(std::initializer_list<std::string_view> pieces);
+  // One line of the new file, from one to six pieces after the mark, a
+  // bound the compiler checks.
+  template <class... Pieces>
+  void Write(const Pieces&... pieces) {
+    static_assert(sizeof...(Pieces) >= 1 && sizeof...(Pieces) <= 6, "a line is written from one to six pieces");
+    const std::string_view parts[] = {lead_, std::string_view(pieces)...};
+    output_.Append(parts, sizeof...(Pieces) + 1);
+    lead_ = {};
+  }
+  // A subtitle line with new frames, "{start}{end}rest", written in place:
+  // the timing commands' usual line, without a copy per piece.
+  void WriteFrames(std::int32_t start, std::int32_t end, std::string_view rest);
   // A malformed line, named in the report.
   void Report(std::int64_t number, std::string_view line);
 

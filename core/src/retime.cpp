@@ -13,6 +13,7 @@
 #include "held_lines.h"
 #include "krel/file_head.h"
 #include "krel/frame_mapping.h"
+#include "krel/frame_number.h"
 #include "krel/line_reader.h"
 #include "krel/line_rule.h"
 #include "krel/messages.h"
@@ -23,7 +24,7 @@
 namespace krel {
 namespace {
 
-constexpr std::int32_t kMaxFrame = 2147483647;
+constexpr std::int32_t kMaxFrame = kMaxFrameNumber;
 
 // What a command's run takes besides its step: the times that become frames
 // once the file's rate is known at line 1 (shift's offset and --times, made
@@ -55,12 +56,12 @@ class Retimer {
           return;
         }
       }
-      if (number == 1 && FirstLine(line)) continue;
+      if (number == 1 && TakeFirstLine(line)) continue;
       if (!refusal().empty()) return;
       if (IsValidLine(line))
-        Line(number, line);
+        RetimeLine(number, line);
       else
-        Malformed(number, line);
+        ReportMalformed(number, line);
     }
     if (number == 0) ResolveTimes(std::nullopt);
     if (refusal().empty()) lines_ = number;
@@ -108,16 +109,16 @@ class Retimer {
     return no_rate_line_ ? std::string(kNoFrameRateLineReason) : runner_.refusal();
   }
 
-  void Malformed(std::int64_t number, std::string_view line) {
+  void ReportMalformed(std::int64_t number, std::string_view line) {
     file_.Report(number, line);
     if (!options_.keep_malformed) return;
-    Write({line});
+    file_.Write(line);
     ++kept_malformed_;
   }
 
   // Takes off the mark; true when the line was the frame-rate line, written
   // or, when a step may give it a new rate, kept to be written first.
-  bool FirstLine(std::string_view& line) {
+  bool TakeFirstLine(std::string_view& line) {
     const std::string_view mark = TakeUtf8Mark(line);
     file_.Lead(mark);
     const std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
@@ -131,12 +132,12 @@ class Retimer {
                                 std::string(rate_line->blanks)};
       file_.Lead({});
     } else {
-      Write({line});
+      file_.Write(line);
     }
     return true;
   }
 
-  // The frame-rate line kept by FirstLine, with the rate the steps leave it;
+  // The frame-rate line kept by TakeFirstLine, with the rate the steps leave it;
   // empty when it was written as it stood.
   std::string RateLineHead() {
     if (!rate_line_) return {};
@@ -146,16 +147,26 @@ class Retimer {
     return head + kept.blanks + "\r\n";
   }
 
-  void Line(std::int64_t number, std::string_view line) {
+  void RetimeLine(std::int64_t number, std::string_view line) {
+    // The usual line, short groups both of them read, without a digit loop.
+    std::int32_t start, end;
+    std::string_view rest;
+    if (detail::ReadOrdinaryFrames(line, start, end, rest) && start >= 0 && end >= 0) {
+      LineFrames frames{start, end};
+      if (!runner_.Map(number, true, frames)) return file_.Write(line);
+      if (!runner_.refusal().empty()) return;
+      return file_.WriteFrames(*frames.start, *frames.end, rest);
+    }
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
     LineFrames frames;
     if (groups.closed) frames = {detail::FrameNumber(groups.start), detail::FrameNumber(groups.end)};
-    if (!runner_.Map(number, groups.closed, frames) || !groups.closed) return Write({line});
+    if (!runner_.Map(number, groups.closed, frames) || !groups.closed) return file_.Write(line);
     if (!runner_.refusal().empty()) return;
+    if (frames.start && frames.end) return file_.WriteFrames(*frames.start, *frames.end, groups.rest);
     char start_room[detail::kMaxDecimal], end_room[detail::kMaxDecimal];
     const std::string_view new_start = frames.start ? Decimal(*frames.start, start_room) : groups.start;
     const std::string_view new_end = frames.end ? Decimal(*frames.end, end_room) : groups.end;
-    Write({"{", new_start, "}{", new_end, "}", groups.rest});
+    file_.Write("{", new_start, "}{", new_end, "}", groups.rest);
   }
 
   static std::string_view Decimal(std::int32_t frame, char (&room)[detail::kMaxDecimal]) noexcept {
@@ -200,7 +211,6 @@ class Retimer {
     }
   }
 
-  void Write(std::initializer_list<std::string_view> pieces) { file_.Write(pieces); }
 
   // The frame-rate line as read, with the mark before it.
   struct KeptRateLine {

@@ -10,6 +10,7 @@
 #include "decimal.h"
 #include "frame_groups.h"
 #include "krel/file_head.h"
+#include "krel/frame_number.h"
 #include "krel/line_reader.h"
 #include "krel/messages.h"
 #include "new_file.h"
@@ -18,7 +19,7 @@
 namespace krel {
 namespace {
 
-constexpr std::int64_t kMaxFrame = 2147483647;
+constexpr std::int64_t kMaxFrame = kMaxFrameNumber;
 
 class Tidier {
  public:
@@ -54,7 +55,7 @@ class Tidier {
     const std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
     Resolve(rate_line);
     if (!rate_line || !refusal_.empty()) return false;
-    Write({line});
+    file_.Write(line);
     return true;
   }
 
@@ -65,7 +66,7 @@ class Tidier {
     if (!start || !end) ++counts_.unadjustable;
     if (!start) return Emit(line);  // no neighbour either
     Settle(*start);
-    if (!end) return Write({line});
+    if (!end) return file_.Write(line);
     pending_.assign(line);
     pending_number_ = number;
     pending_start_ = *start;
@@ -99,7 +100,7 @@ class Tidier {
 
   // A line that waits with the pending one, or is written now.
   void Emit(std::string_view line) {
-    if (!has_pending_) return Write({line});
+    if (!has_pending_) return file_.Write(line);
     held_.append(line);
     held_ += '\n';  // a line never holds one
   }
@@ -111,25 +112,24 @@ class Tidier {
     const TidiedEnd tidied = TidyEnd(pending_start_, pending_end_, next_start, result_.rules);
     CountTidied(tidied, result_.counts);
     if (!tidied.rule) {
-      Write({pending_});
+      file_.Write(pending_);
     } else {
       const detail::FrameGroups groups = detail::ReadFrameGroups(pending_);
       char room[detail::kMaxDecimal];
       const std::string_view end(room, static_cast<std::size_t>(detail::WriteDecimal(room, tidied.end) - room));
-      Write({"{", groups.start, "}{", end, "}", groups.rest});
+      file_.Write("{", groups.start, "}{", end, "}", groups.rest);
       if (request_.list_changes)
         result_.changes.push_back({pending_number_, pending_start_, pending_end_,
                                    static_cast<std::int32_t>(tidied.end), *tidied.rule});
     }
     for (std::size_t at = 0; at < held_.size();) {
       const std::size_t end = held_.find('\n', at);
-      Write({std::string_view(held_).substr(at, end - at)});
+      file_.Write(std::string_view(held_).substr(at, end - at));
       at = end + 1;
     }
     held_.clear();
   }
 
-  void Write(std::initializer_list<std::string_view> pieces) { file_.Write(pieces); }
 
   const TidyRequest& request_;
   TidyResult& result_;

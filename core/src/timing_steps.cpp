@@ -5,13 +5,14 @@
 
 #include "frame_groups.h"
 #include "krel/file_head.h"
+#include "krel/frame_number.h"
 #include "krel/line_rule.h"
 #include "decimal.h"
 
 namespace krel {
 namespace {
 
-constexpr std::int32_t kMaxFrame = 2147483647;
+constexpr std::int32_t kMaxFrame = kMaxFrameNumber;
 
 }  // namespace
 
@@ -112,7 +113,7 @@ std::int32_t StepRunner::Bounded(WideInt value, const TimingStep& step, std::int
                                  std::int32_t old) {
   if (value >= 0 && value <= kMaxFrame) return static_cast<std::int32_t>(value);
   if (!step.clamp) {
-    if (refusal_.empty()) refusal_ = OutOfRangeReason(number, start, detail::WideDecimal(value));
+    if (refusal_.empty()) refusal_ = OutOfRangeReason(number, start, detail::Decimal128(value));
     return old;
   }
   ++counts_.clamped;
@@ -153,7 +154,7 @@ SyncPlan PlanSync(Anchor first, Anchor second, std::int32_t first_start, std::in
   step.selection = selection;
   step.mapping = FrameMapping::TwoPoints(first_start, first.frame, second_start, second.frame);
   const WideInt num = step.mapping->ScaleNum(), den = step.mapping->ScaleDen();
-  const std::string ratio = detail::WideDecimal(num) + "/" + detail::WideDecimal(den);
+  const std::string ratio = detail::Decimal128(num) + "/" + detail::Decimal128(den);
   plan.step = std::move(step);
   const std::optional<RatePair> rates = NearestRatePair(num, den);
   if (!rates) {

@@ -95,8 +95,8 @@ std::vector<std::string> Rows(const std::string& text, bool vtt, std::int64_t& o
   return rows;
 }
 
-void Count(std::string& notes, std::int64_t n, const char* what) {
-  if (n != 0) notes += "\r\n" + Text(n) + " " + what;
+void Count(std::string& notes, std::int64_t n, const char* one, const char* many) {
+  if (n != 0) notes += "\r\n" + Text(n) + " " + (n == 1 ? one : many);
 }
 
 }  // namespace
@@ -188,13 +188,19 @@ ConvertResult ReferenceConvert(std::string_view file, const ConvertCase& c) {
   result.notes = "\r\nconverted " + Text(cues) + (cues == 1 ? " cue" : " cues") + " from frame-based to " +
                  (c.vtt ? "WebVTT" : "SubRip") + " at " + RateName(*rate) + " fps, the rate of " +
                  (rate_line && rate_line->rate.rate ? "the frame-rate line" : "--fps");
-  Count(result.notes, overlaps, "cues overlap the cue before, written as they are");
-  Count(result.notes, out_of_order, "cues start before the cue before, written as they are");
-  Count(result.notes, backwards, "cues end before they start, written as they are");
-  Count(result.notes, beyond, "times beyond 99:59:59,999, written with more hour digits");
-  Count(result.notes, other, "other style codes kept as they stand");
-  Count(result.notes, empty_rows, "empty text rows left out: an empty line would end the cue");
-  Count(result.notes, arrows, "text rows hold -->, which a reader may take for a time line");
+  Count(result.notes, overlaps, "cue overlaps the cue before, written as it is",
+        "cues overlap the cue before, written as they are");
+  Count(result.notes, out_of_order, "cue starts before the cue before, written as it is",
+        "cues start before the cue before, written as they are");
+  Count(result.notes, backwards, "cue ends before it starts, written as it is",
+        "cues end before they start, written as they are");
+  Count(result.notes, beyond, "time beyond 99:59:59,999, written with more hour digits",
+        "times beyond 99:59:59,999, written with more hour digits");
+  Count(result.notes, other, "other style code kept as it stands", "other style codes kept as they stand");
+  Count(result.notes, empty_rows, "empty text row left out: an empty line would end the cue",
+        "empty text rows left out: an empty line would end the cue");
+  Count(result.notes, arrows, "text row holds -->, which a reader may take for a time line",
+        "text rows hold -->, which a reader may take for a time line");
   return result;
 }
 

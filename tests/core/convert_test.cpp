@@ -108,7 +108,8 @@ TEST_P(Styles, ToWebVttAndBack) {
 TEST_P(Styles, OtherCodesAreCounted) {
   const StyleCase& c = GetParam();
   Run(Bytes("{1}{1}25\r\n{0}{25}") + c.frame_text + "\r\n", To(SubtitleKind::SubRip));
-  const std::string counted = std::to_string(c.other_codes) + " other style codes kept as they stand";
+  const std::string counted = std::to_string(c.other_codes) + (c.other_codes == 1 ? " other style code kept as it stands"
+                                                                                   : " other style codes kept as they stand");
   EXPECT_EQ(outcome_.message.find(counted) != std::string::npos, c.other_codes != 0) << outcome_.message;
 }
 

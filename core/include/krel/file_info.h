@@ -65,4 +65,26 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate);
 // json is set. Refused when the path is empty; throws the file failures.
 Outcome DescribeFile(const std::string& path, std::optional<Rate> rate, bool json);
 
+// The report of info, lines separated by LF:
+//   lines: %d
+//   malformed lines: %d
+//   frame-rate line: %s | none
+//   byte-order mark: UTF-8 | none
+//   first start frame: %d | none
+//   last start frame: %d | none
+//   duration: h:mm:ss.mmm at %s fps | unknown (no frame rate) | none
+//   overlaps: %d
+//   out of order: %d
+//   longest line: line %d, %d bytes | none
+//   ctrl-z: CtrlZNote | none
+std::string InfoText(const FileInfo& info);
+// The same as one JSON object on one line, its keys in this order:
+// lines, malformed_lines, frame_rate_line (string or null), utf8_mark (bool),
+// first_start_frame, last_start_frame, last_frame (number or null),
+// frame_rate (string such as "24000/1001", or null), duration (string
+// "h:mm:ss.mmm", or null), duration_ms (number or null), overlaps,
+// out_of_order, longest_line (number or null), longest_line_bytes,
+// ctrl_z_byte and bytes_after_ctrl_z (numbers or null).
+std::string InfoJson(const FileInfo& info);
+
 }  // namespace krel

@@ -34,7 +34,8 @@ class LineList {
 
   void Append(std::string_view line);
   // Appends one line made of the pieces, in order.
-  void Append(std::initializer_list<std::string_view> pieces);
+  void Append(std::initializer_list<std::string_view> pieces) { Append(pieces.begin(), pieces.size()); }
+  void Append(const std::string_view* pieces, std::size_t count);
 
   // For writers of a line in place: a place for at most room bytes of the
   // line, then Commit with how many of them were written.

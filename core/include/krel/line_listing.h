@@ -39,4 +39,14 @@ struct ListedLine {
 void ListLines(const std::string& path, std::optional<Rate> rate, ListKind kind,
                const std::function<void(const ListedLine&)>& take);
 
+// info --list, a line each:
+//   line %d[ (%d bytes)][, frames %d-%d][, h:mm:ss.mmm-h:mm:ss.mmm]: FIRST BYTES[...]
+// the length for the longest lines, the frames where the groups can be read
+// ('?' for one that cannot), the times where the rate is known; the first
+// kListedBytes bytes (never part of a UTF-8 character), control bytes as \xNN.
+std::string ListedLineText(ListKind kind, const ListedLine& line);
+// The same as a JSON object: line, start_frame, end_frame, start, end,
+// start_ms, end_ms (null where unknown), bytes, text (the first bytes), cut.
+std::string ListedLineJson(const ListedLine& line);
+
 }  // namespace krel

@@ -9,11 +9,8 @@
 
 namespace krel {
 
-struct FileInfo;
 struct Alignment;
 struct TypedTime;
-struct ListedLine;
-enum class ListKind;
 struct TidyCounts;
 struct TidyRules;
 struct TidyResult;
@@ -23,6 +20,11 @@ enum class OriginalRateSource;
 enum class SubtitleKind;
 struct RateReading;
 enum class LineRuleBreak;
+enum class Refusal;
+
+// A JSON string: '"' and '\\' escaped, every control byte as \u00XX, other
+// bytes as they stand; the one writer of every command's --json.
+std::string JsonString(std::string_view text);
 
 // Failures.
 // "File not found", "Invalid filename", "Too many open files",
@@ -39,6 +41,11 @@ inline constexpr const char* kWriteErrorMessage = "Stream write error";
 // What a front end shows when a command runs out of memory (std::bad_alloc),
 // the one failure that does not come from a file operation.
 inline constexpr const char* kOutOfMemoryMessage = "Out of memory";
+
+// Why a command was refused, as krel-cli tells it: "the original path is
+// empty", "the new path is empty" or "the frame offset is 0"; a stated
+// refusal carries its own reason.
+const char* RefusalText(Refusal why) noexcept;
 
 // A failure text as the error box shows it: a full stop is appended when the
 // text is not empty and its last byte is above '.' (bytes count as unsigned).
@@ -164,27 +171,6 @@ std::string AudioUndecodableMessage(std::string_view path, std::string_view reas
 // "the audio of %s holds no sound"
 std::string NoSoundMessage(std::string_view path);
 
-// The report of info, lines separated by LF:
-//   lines: %d
-//   malformed lines: %d
-//   frame-rate line: %s | none
-//   byte-order mark: UTF-8 | none
-//   first start frame: %d | none
-//   last start frame: %d | none
-//   duration: h:mm:ss.mmm at %s fps | unknown (no frame rate) | none
-//   overlaps: %d
-//   out of order: %d
-//   longest line: line %d, %d bytes | none
-//   ctrl-z: CtrlZNote | none
-std::string InfoText(const FileInfo& info);
-// The same as one JSON object on one line, its keys in this order:
-// lines, malformed_lines, frame_rate_line (string or null), utf8_mark (bool),
-// first_start_frame, last_start_frame, last_frame (number or null),
-// frame_rate (string such as "24000/1001", or null), duration (string
-// "h:mm:ss.mmm", or null), duration_ms (number or null), overlaps,
-// out_of_order, longest_line (number or null), longest_line_bytes,
-// ctrl_z_byte and bytes_after_ctrl_z (numbers or null).
-std::string InfoJson(const FileInfo& info);
 
 // The align command.
 inline constexpr const char* kAlignNeedsRateReason = "the file has no frame-rate line: give its rate with --fps";
@@ -240,15 +226,6 @@ std::string ZeroTimeOffsetReason(const TypedTime& time, const Rate& rate);
 // "%s is frame %d at %s fps, above 2147483647"
 std::string TimeBeyondFramesReason(const TypedTime& time, std::int64_t frames, const Rate& rate);
 
-// info --list, a line each:
-//   line %d[ (%d bytes)][, frames %d-%d][, h:mm:ss.mmm-h:mm:ss.mmm]: FIRST BYTES[...]
-// the length for the longest lines, the frames where the groups can be read
-// ('?' for one that cannot), the times where the rate is known; the first
-// kListedBytes bytes (never part of a UTF-8 character), control bytes as \xNN.
-std::string ListedLineText(ListKind kind, const ListedLine& line);
-// The same as a JSON object: line, start_frame, end_frame, start, end,
-// start_ms, end_ms (null where unknown), bytes, text (the first bytes), cut.
-std::string ListedLineJson(const ListedLine& line);
 
 // The tidy command: a line for each count that is not 0, in this order:
 //   %d ends moved earlier for an overlap
