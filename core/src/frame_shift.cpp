@@ -13,6 +13,7 @@
 #include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "krel/paths.h"
+#include "run_end.h"
 
 namespace krel {
 namespace {
@@ -118,12 +119,11 @@ Outcome Generate(const std::string& original_path, const std::string& new_path,
       AppendErrorEntry(entries, line_number, line);
   }
   SaveLineList(output, new_path);
-  const auto errors = static_cast<std::int64_t>(entries.Count());
-  std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
-  std::string message = GeneratedMessage(new_path, errors, report_path);
-  if (errors != 0) WriteErrorReport(entries, report_path);
+  Outcome outcome = detail::TellAndReport(entries, new_path, [&](std::int64_t errors, const std::string& report_path) {
+    return GeneratedMessage(new_path, errors, report_path);
+  });
   reader.Close();
-  return Outcome::Message(std::move(message));
+  return outcome;
 }
 
 }  // namespace krel

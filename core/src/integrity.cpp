@@ -8,6 +8,7 @@
 #include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "krel/paths.h"
+#include "run_end.h"
 
 namespace krel {
 namespace {
@@ -57,16 +58,11 @@ Outcome CheckIntegrity(const std::string& original_path, const std::string& new_
     ++line_number;
     if (!IsValidLine(line)) AppendErrorEntry(entries, line_number, line);
   }
-  std::string message;
-  if (entries.Empty()) {
-    message = NoErrorsMessage(FileNamePart(original_path));
-  } else {
-    std::string report_path = ErrorReportPath(new_path);
-    message = CheckErrorsMessage(static_cast<std::int64_t>(entries.Count()), report_path);
-    WriteErrorReport(entries, report_path);
-  }
+  Outcome outcome = detail::TellAndReport(entries, new_path, [&](std::int64_t errors, const std::string& report_path) {
+    return errors == 0 ? NoErrorsMessage(FileNamePart(original_path)) : CheckErrorsMessage(errors, report_path);
+  });
   reader.Close();
-  return Outcome::Message(std::move(message));
+  return outcome;
 }
 
 }  // namespace krel

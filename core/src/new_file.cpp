@@ -8,6 +8,7 @@
 #include "krel/paths.h"
 #include "krel/retime.h"
 #include "original_file.h"
+#include "run_end.h"
 
 namespace krel::detail {
 
@@ -38,12 +39,10 @@ void NewFileText::Report(std::int64_t number, std::string_view line) { AppendErr
 Outcome NewFileText::Finish(const std::string& new_path, const RetimeCounts& counts, std::string_view notes,
                             std::string_view head) {
   SaveNewFile(output_, new_path, head);
-  const auto errors = static_cast<std::int64_t>(entries_.Count());
-  std::string report_path = errors == 0 ? std::string() : ErrorReportPath(new_path);
-  std::string message =
-      RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors, report_path, counts, notes);
-  if (errors != 0) WriteErrorReport(entries_, report_path);
-  return Outcome::Message(std::move(message));
+  return TellAndReport(entries_, new_path, [&](std::int64_t errors, const std::string& report_path) {
+    return RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors, report_path, counts,
+                          notes);
+  });
 }
 
 std::optional<Rate> TimeRate(const RateReading* stated, std::string_view stated_text, std::optional<Rate> fps,
