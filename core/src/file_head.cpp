@@ -22,4 +22,11 @@ std::optional<FrameRateLine> ReadFrameRateLine(std::string_view line) {
   return FrameRateLine{frames, text, blanks, rate};
 }
 
+FileHead TakeFileHead(std::string_view& first_line) {
+  FileHead head;
+  head.mark = TakeUtf8Mark(first_line);
+  head.rate_line = ReadFrameRateLine(first_line);
+  return head;
+}
+
 }  // namespace krel

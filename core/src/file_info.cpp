@@ -2,9 +2,9 @@
 #include "krel/file_info.h"
 
 #include "frame_groups.h"
-#include "krel/file_head.h"
 #include "krel/line_rule.h"
 #include "krel/messages.h"
+#include "numbered_lines.h"
 #include "original_file.h"
 
 namespace krel {
@@ -18,22 +18,24 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
   FileInfo info;
   info.rate = rate;
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(path);
+  detail::NumberedLines lines(*reader, detail::FirstLine::Head);
   LineOrder order;
-  while (!reader->AtEnd()) {
-    std::string_view line = reader->ReadLine();
-    const std::int64_t number = ++info.lines;
+  while (lines.Next()) {
+    const std::int64_t number = info.lines = lines.number();
+    const std::string_view line = lines.text();
     if (number == 1) {
-      info.utf8_mark = !TakeUtf8Mark(line).empty();
-      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
-        info.frame_rate_line = std::string(rate_line->text);
-        if (!info.rate) info.rate = rate_line->rate.rate;
+      const FileHead& head = lines.head();
+      info.utf8_mark = !head.mark.empty();
+      if (head.rate_line) {
+        info.frame_rate_line = std::string(head.rate_line->text);
+        if (!info.rate) info.rate = head.rate_line->rate.rate;
       }
     }
     if (static_cast<std::int64_t>(line.size()) > info.longest_bytes || info.longest_line == 0) {
       info.longest_line = number;
       info.longest_bytes = static_cast<std::int64_t>(line.size());
     }
-    if (number == 1 && info.frame_rate_line) continue;
+    if (lines.AtRateLine()) continue;
     if (!IsValidLine(line)) {
       ++info.malformed;
       continue;

@@ -13,6 +13,7 @@
 #include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "krel/paths.h"
+#include "numbered_lines.h"
 #include "run_end.h"
 
 namespace krel {
@@ -109,14 +110,12 @@ Outcome Generate(const std::string& original_path, const std::string& new_path,
   LineList output(FolderPart(new_path));
   LineList entries(FolderPart(new_path));
   LineReader reader(original_path);
-  std::int64_t line_number = 0;
-  while (!reader.AtEnd()) {
-    std::string_view line = reader.ReadLine();
-    ++line_number;
-    if (IsValidLine(line))
-      AppendShiftedLine(output, line, offset);
+  detail::NumberedLines lines(reader, detail::FirstLine::AsItStands);
+  while (lines.Next()) {
+    if (IsValidLine(lines.text()))
+      AppendShiftedLine(output, lines.text(), offset);
     else
-      AppendErrorEntry(entries, line_number, line);
+      AppendErrorEntry(entries, lines.number(), lines.text());
   }
   SaveLineList(output, new_path);
   Outcome outcome = detail::TellAndReport(entries, new_path, [&](std::int64_t errors, const std::string& report_path) {

@@ -8,6 +8,7 @@
 #include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "krel/paths.h"
+#include "numbered_lines.h"
 #include "run_end.h"
 
 namespace krel {
@@ -52,12 +53,9 @@ Outcome CheckIntegrity(const std::string& original_path, const std::string& new_
   if (original_path.empty()) return Outcome::Refused(Refusal::EmptyOriginalPath);
   LineList entries(FolderPart(new_path));  // the report's folder
   LineReader reader(original_path);
-  std::int64_t line_number = 0;
-  while (!reader.AtEnd()) {
-    std::string_view line = reader.ReadLine();
-    ++line_number;
-    if (!IsValidLine(line)) AppendErrorEntry(entries, line_number, line);
-  }
+  detail::NumberedLines lines(reader, detail::FirstLine::AsItStands);
+  while (lines.Next())
+    if (!IsValidLine(lines.text())) AppendErrorEntry(entries, lines.number(), lines.text());
   Outcome outcome = detail::TellAndReport(entries, new_path, [&](std::int64_t errors, const std::string& report_path) {
     return errors == 0 ? NoErrorsMessage(FileNamePart(original_path)) : CheckErrorsMessage(errors, report_path);
   });

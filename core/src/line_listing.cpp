@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "frame_groups.h"
-#include "krel/file_head.h"
-#include "krel/line_rule.h"
-#include "original_file.h"
 #include "krel/file_info.h"
+#include "krel/line_rule.h"
+#include "numbered_lines.h"
+#include "original_file.h"
 
 namespace krel {
 namespace {
@@ -67,22 +67,19 @@ const char* ListKindName(ListKind kind) noexcept {
 void ListLines(const std::string& path, std::optional<Rate> rate, ListKind kind,
                const std::function<void(const ListedLine&)>& take) {
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(path);
+  detail::NumberedLines lines(*reader, detail::FirstLine::Head);
   LineOrder order;
   Longest longest;
-  std::int64_t number = 0;
-  while (!reader->AtEnd()) {
-    std::string_view line = reader->ReadLine();
+  while (lines.Next()) {
+    const std::string_view line = lines.text();
     ListedLine listed;
-    listed.number = ++number;
-    if (number == 1) {
-      TakeUtf8Mark(line);
-      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
-        if (!rate) rate = rate_line->rate.rate;
-        // No subtitle, and never malformed; but as long as info counts it.
-        if (kind == ListKind::Longest) longest.Offer({1, std::nullopt, std::nullopt, rate, line,
-                                                      static_cast<std::int64_t>(line.size())});
-        continue;
-      }
+    listed.number = lines.number();
+    if (lines.AtRateLine()) {
+      if (!rate) rate = lines.head().rate_line->rate.rate;
+      // No subtitle, and never malformed; but as long as info counts it.
+      if (kind == ListKind::Longest)
+        longest.Offer({1, std::nullopt, std::nullopt, rate, line, static_cast<std::int64_t>(line.size())});
+      continue;
     }
     listed.rate = rate;
     listed.head = line;

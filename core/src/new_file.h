@@ -1,6 +1,6 @@
 // What the commands that rewrite the original line by line share: the new
-// file and the report, which wait until the whole original is read; the
-// UTF-8 mark in front of the first line written; and the one reading loop.
+// file and the report, which wait until the whole original is read, and the
+// UTF-8 mark in front of the first line written.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include "krel/frame_rate.h"
 #include "krel/line_list.h"
 #include "krel/line_reader.h"
-#include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "krel/outcome.h"
 
@@ -61,24 +60,5 @@ std::optional<Rate> TimeRate(const RateReading* stated, std::string_view stated_
 // After the last line read: the note on a Ctrl-Z that ended the input before
 // the file's end, with what it left unread; empty when none did.
 std::string InputEndNote(LineReader& reader);
-
-// Reads every line of source into lines: line 1 first to FirstLine (true
-// when it took the line), then each well-formed line to Subtitle and each
-// malformed one to Malformed, until Refused(). How many lines were read.
-template <class Source, class Lines>
-std::int64_t ReadOriginalLines(Source& source, Lines& lines) {
-  std::int64_t number = 0;
-  while (!source.AtEnd() && !lines.Refused()) {
-    std::string_view line = source.ReadLine();
-    ++number;
-    if (number == 1 && lines.FirstLine(line)) continue;
-    if (lines.Refused()) break;
-    if (IsValidLine(line))
-      lines.Subtitle(number, line);
-    else
-      lines.Malformed(number, line);
-  }
-  return number;
-}
 
 }  // namespace krel::detail

@@ -19,6 +19,7 @@
 #include "krel/messages.h"
 #include "krel/paths.h"
 #include "new_file.h"
+#include "numbered_lines.h"
 #include "original_file.h"
 
 namespace krel {
@@ -46,23 +47,8 @@ class Retimer {
 
   template <class Source>
   void ReadAll(Source& source) {
-    std::int64_t number = 0;
-    while (!source.AtEnd() && refusal().empty()) {
-      std::string_view line = source.ReadLine();
-      ++number;
-      if constexpr (requires { source.BytesRead(); }) {
-        if ((number & kProgressLines) == 0 && progress_ && !progress_(source.BytesRead(), source.FileSize())) {
-          cancelled_ = true;
-          return;
-        }
-      }
-      if (number == 1 && TakeFirstLine(line)) continue;
-      if (!refusal().empty()) return;
-      if (IsValidLine(line))
-        RetimeLine(number, line);
-      else
-        ReportMalformed(number, line);
-    }
+    const std::int64_t number = detail::ReadOriginalLines(source, *this);
+    if (cancelled_ || Refused()) return;
     if (number == 0) ResolveTimes(std::nullopt);
     if (refusal().empty()) lines_ = number;
     if (number == 0 && runner_.NeedsRateLine()) no_rate_line_ = true;
@@ -100,28 +86,32 @@ class Retimer {
     time_notes_.append(note);
   }
 
- private:
-  // The progress is told every so many lines: 65536.
-  static constexpr std::int64_t kProgressLines = 0xFFFF;
-
-  std::string refusal() const {
-    if (!time_refusal_.empty()) return time_refusal_;
-    return no_rate_line_ ? std::string(kNoFrameRateLineReason) : runner_.refusal();
+  // The reading loop's questions.
+  bool Refused() const noexcept { return !time_refusal_.empty() || no_rate_line_ || !runner_.refusal().empty(); }
+  template <class Lines>
+  bool GoOn(Lines& lines) {
+    if constexpr (requires { lines.source().BytesRead(); }) {
+      auto& source = lines.source();
+      if ((lines.number() & kProgressLines) == 0 && progress_ && !progress_(source.BytesRead(), source.FileSize()))
+        cancelled_ = true;
+    }
+    return !cancelled_;
   }
-
-  void ReportMalformed(std::int64_t number, std::string_view line) {
+  void Subtitle(std::int64_t number, std::string_view line) { RetimeLine(number, line); }
+  void Malformed(std::int64_t number, std::string_view line) {
     file_.Report(number, line);
     if (!options_.keep_malformed) return;
     file_.Write(line);
     ++kept_malformed_;
   }
 
-  // Takes off the mark; true when the line was the frame-rate line, written
-  // or, when a step may give it a new rate, kept to be written first.
-  bool TakeFirstLine(std::string_view& line) {
-    const std::string_view mark = TakeUtf8Mark(line);
+  // Leads the new file with the mark; true when the line, after it, was the
+  // frame-rate line, written or, when a step may give it a new rate, kept
+  // to be written first.
+  bool FirstLine(const FileHead& head, std::string_view line) {
+    const std::string_view mark = head.mark;
     file_.Lead(mark);
-    const std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
+    const std::optional<FrameRateLine>& rate_line = head.rate_line;
     ResolveTimes(rate_line);
     if (!time_refusal_.empty()) return false;
     runner_.RateLine(rate_line ? std::optional<RateReading>(rate_line->rate) : std::nullopt,
@@ -137,7 +127,16 @@ class Retimer {
     return true;
   }
 
-  // The frame-rate line kept by TakeFirstLine, with the rate the steps leave it;
+ private:
+  // The progress is told every so many lines: 65536.
+  static constexpr std::int64_t kProgressLines = 0xFFFF;
+
+  std::string refusal() const {
+    if (!time_refusal_.empty()) return time_refusal_;
+    return no_rate_line_ ? std::string(kNoFrameRateLineReason) : runner_.refusal();
+  }
+
+  // The frame-rate line kept by FirstLine, with the rate the steps leave it;
   // empty when it was written as it stood.
   std::string RateLineHead() {
     if (!rate_line_) return {};
@@ -280,27 +279,23 @@ template <class Source>
 AnchorFrames FindAnchors(Source& source, std::int64_t first, std::int64_t second, detail::HeldLines* hold) {
   AnchorFrames found;
   const std::int64_t last = first > second ? first : second;
-  std::int64_t number = 0;
-  while (number < last && !source.AtEnd()) {
-    std::string_view line = source.ReadLine();
-    if (hold != nullptr) hold->Append(line);
-    ++number;
-    if (number == 1) {
-      TakeUtf8Mark(line);
-      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
-        found.rate_line = rate_line->rate;
-        found.rate_line_text = rate_line->text;
-      }
+  detail::HoldingLines<Source> holding{source, hold};
+  detail::NumberedLines lines(holding, detail::FirstLine::Head);
+  while (lines.number() < last && lines.Next()) {
+    const std::int64_t number = lines.number();
+    if (number == 1 && lines.head().rate_line) {
+      found.rate_line = lines.head().rate_line->rate;
+      found.rate_line_text = lines.head().rate_line->text;
     }
     if (number != first && number != second) continue;
     if (!found.refusal.empty()) continue;
-    const ClassifiedLine classified = ClassifyLine(number, line);
+    const ClassifiedLine classified = ClassifyLine(lines.text(), lines.AtRateLine());
     if (std::optional<std::string> refusal = AnchorRefusal(number, classified))
       found.refusal = std::move(*refusal);
     else
       (number == first ? found.first : found.second) = *classified.frames.start;
   }
-  if (found.refusal.empty() && number < last) found.refusal = MissingAnchorReason(number, last);
+  if (found.refusal.empty() && lines.number() < last) found.refusal = MissingAnchorReason(lines.number(), last);
   return found;
 }
 
@@ -323,14 +318,6 @@ std::string AnchorTimes(Anchor& first, Anchor& second, const AnchorFrames& ancho
   return {};
 }
 
-// The held lines, then the rest of the stream they were read from.
-struct Replay {
-  detail::HeldLines& held;
-  LineReader& rest;
-  bool AtEnd() { return held.AtEnd() && rest.AtEnd(); }
-  std::string_view ReadLine() { return held.AtEnd() ? rest.ReadLine() : held.ReadLine(); }
-};
-
 // The second reading, after the first has found what the mapping needs:
 // the lines held from a stream and then the rest of it, or the file read
 // again by a second reader while the first still holds it, so that nobody
@@ -338,7 +325,7 @@ struct Replay {
 void ReadAgain(Retimer& retimer, LineReader& reader, bool stream, detail::HeldLines& held,
                const std::string& original_path) {
   if (stream) {
-    Replay source{held, reader};
+    detail::ReplayedLines<LineReader> source{held, reader};
     retimer.ReadAll(source);
     retimer.NoteInputEnd(reader);
     return;
@@ -447,24 +434,19 @@ struct AlignSource {
 template <class Source>
 AlignSource ReadAlignLines(Source& source, detail::HeldLines* hold) {
   AlignSource found;
-  std::int64_t number = 0;
-  while (!source.AtEnd()) {
-    std::string_view line = source.ReadLine();
-    if (hold != nullptr) hold->Append(line);
-    ++number;
-    if (number == 1) {
-      TakeUtf8Mark(line);
-      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
-        found.rate_line = rate_line->rate;
-        found.rate_line_text = rate_line->text;
-        continue;
-      }
+  detail::HoldingLines<Source> holding{source, hold};
+  detail::NumberedLines lines(holding, detail::FirstLine::Head);
+  while (lines.Next()) {
+    if (lines.AtRateLine()) {
+      found.rate_line = lines.head().rate_line->rate;
+      found.rate_line_text = lines.head().rate_line->text;
+      continue;
     }
-    const ClassifiedLine classified = ClassifyLine(number, line);
+    const ClassifiedLine classified = ClassifyLine(lines.text(), false);
     if (classified.kind == LineKind::Subtitle && classified.frames.start && classified.frames.end)
-      found.lines.push_back({number, *classified.frames.start, *classified.frames.end});
+      found.lines.push_back({lines.number(), *classified.frames.start, *classified.frames.end});
   }
-  found.count = number;
+  found.count = lines.number();
   return found;
 }
 

@@ -49,10 +49,11 @@ void CueReader::TellKind(std::optional<Rate> rate) {
         refusal_ = original ? kUtf16OriginalReason : kUtf16ReferenceReason;
         return;
       }
-      utf8_mark_ = !TakeUtf8Mark(line).empty();
+      const FileHead head = TakeFileHead(line);
+      utf8_mark_ = !head.mark.empty();
       // The frame-rate line is no cue, and its rate wins over the one given.
       // One whose rate cannot be used gives way to the rate given.
-      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
+      if (const std::optional<FrameRateLine>& rate_line = head.rate_line) {
         rate_ = rate_line->rate.rate ? rate_line->rate.rate : rate;
         if (!rate_) {
           refusal_ = RateReason(original ? kRateLineRate : kReferenceRateLineRate, rate_line->text, rate_line->rate);

@@ -5,6 +5,7 @@
 
 #include "frame_groups.h"
 #include "krel/file_head.h"
+#include "numbered_lines.h"
 
 namespace krel {
 namespace {
@@ -27,24 +28,25 @@ std::optional<SubtitleDocument> SubtitleDocument::Read(const std::string& path, 
   document.starts_.reserve(guess);
   document.kinds_.reserve(guess);
   document.frames_.reserve(guess);
-  std::int64_t number = 0;
+  detail::NumberedLines lines(reader, detail::FirstLine::Head);
   while (!reader.AtEnd()) {
-    if (number == max_lines) {
+    if (lines.number() == max_lines) {
       document.complete_ = false;
       break;
     }
-    std::string_view line = reader.ReadLine();
-    ++number;
+    lines.Next();
+    const std::int64_t number = lines.number();
+    const std::string_view line = lines.text();
     if ((number & kProgressLines) == 0 && progress && !progress(reader.BytesRead(), reader.FileSize()))
       return std::nullopt;
     if (number == 1) {
-      document.mark_ = !TakeUtf8Mark(line).empty();
-      if (std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line)) {
+      document.mark_ = !lines.head().mark.empty();
+      if (const std::optional<FrameRateLine>& rate_line = lines.head().rate_line) {
         document.rate_text_ = std::string(rate_line->text);
         document.rate_ = rate_line->rate;  // usable or not
       }
     }
-    const ClassifiedLine classified = ClassifyLine(number, line);
+    const ClassifiedLine classified = ClassifyLine(line, lines.AtRateLine());
     document.malformed_ += classified.kind == LineKind::Malformed;
     document.starts_.push_back(document.text_.Size());
     document.text_.Append(line);

@@ -14,6 +14,7 @@
 #include "krel/line_reader.h"
 #include "krel/messages.h"
 #include "new_file.h"
+#include "numbered_lines.h"
 #include "original_file.h"
 
 namespace krel {
@@ -49,12 +50,12 @@ class Tidier {
     ++counts_.kept_malformed;
   }
 
-  // Takes off the mark; true when the line was the frame-rate line, written.
-  bool FirstLine(std::string_view& line) {
-    file_.Lead(TakeUtf8Mark(line));
-    const std::optional<FrameRateLine> rate_line = ReadFrameRateLine(line);
-    Resolve(rate_line);
-    if (!rate_line || !refusal_.empty()) return false;
+  // Leads the new file with the mark; true when the line, after it, was the
+  // frame-rate line, written.
+  bool FirstLine(const FileHead& head, std::string_view line) {
+    file_.Lead(head.mark);
+    Resolve(head.rate_line);
+    if (!head.rate_line || !refusal_.empty()) return false;
     file_.Write(line);
     return true;
   }

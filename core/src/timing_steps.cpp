@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "frame_groups.h"
-#include "krel/file_head.h"
 #include "krel/frame_number.h"
 #include "krel/line_rule.h"
 #include "decimal.h"
@@ -36,8 +35,8 @@ const FrameMapping& TimingStep::MappingFor(std::int64_t line) const noexcept {
   return *found;
 }
 
-ClassifiedLine ClassifyLine(std::int64_t number, std::string_view line) noexcept {
-  if (number == 1 && ReadFrameRateLine(line)) return {LineKind::FrameRateLine, {}};
+ClassifiedLine ClassifyLine(std::string_view line, bool rate_line) noexcept {
+  if (rate_line) return {LineKind::FrameRateLine, {}};
   if (!IsValidLine(line)) return {LineKind::Malformed, {}};
   const detail::FrameGroups groups = detail::ReadFrameGroups(line);
   if (!groups.closed) return {LineKind::Unclosed, {}};

@@ -27,4 +27,14 @@ struct FrameRateLine {
 };
 std::optional<FrameRateLine> ReadFrameRateLine(std::string_view line);
 
+// What the first line says of the whole file: the mark, taken off the line,
+// and the frame-rate line that the rest of it may be. The one reading of
+// line 1 for every command that knows the mark and the frame-rate line; its
+// views are into the line.
+struct FileHead {
+  std::string_view mark;
+  std::optional<FrameRateLine> rate_line;
+};
+FileHead TakeFileHead(std::string_view& first_line);
+
 }  // namespace krel

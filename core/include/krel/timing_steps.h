@@ -56,12 +56,13 @@ enum class LineKind : std::uint8_t {
   Unclosed,       // {D1}{D2 or {D: keeps the rule, but its numbers are never adjusted
 };
 
-// A line as the timing fixes see it. Line 1 must have its mark taken off.
+// A line as the timing fixes see it; rate_line tells that it is line 1 and
+// the file's head found the frame-rate line there (TakeFileHead).
 struct ClassifiedLine {
   LineKind kind = LineKind::Malformed;
   LineFrames frames;
 };
-ClassifiedLine ClassifyLine(std::int64_t number, std::string_view line) noexcept;
+ClassifiedLine ClassifyLine(std::string_view line, bool rate_line) noexcept;
 
 // Runs a list of steps over the lines of a file, line 1 first.
 class StepRunner {
