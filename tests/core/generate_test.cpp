@@ -93,6 +93,12 @@ std::vector<GenerateCase> GenerateCases() {
       {"ALongerEarlierReportIsReplacedWhole", Bytes("{1}{2}a\r\nbad\r\n"), 1, "new.sub", kNoFile,
        Bytes("Line 1: x\r\nLine 2: y\r\nLine 3: z\r\n"), GeneratedWithErrors(1), Bytes("{2}{3}a\r\n"),
        Bytes("Line 2: bad\r\n")},
+      // Unlike the timing commands, generate takes a UTF-8 mark as part of
+      // line 1, and a frame-rate line as a subtitle line.
+      {"AMarkIsPartOfLineOne", Bytes("\xEF\xBB\xBF{1}{2}a\r\n{3}{4}b\r\n"), 1, "new.sub", kNoFile, kNoFile,
+       GeneratedWithErrors(1), Bytes("{4}{5}b\r\n"), Bytes("Line 1: \xEF\xBB\xBF{1}{2}a\r\n")},
+      {"AFrameRateLineIsShiftedAsAnyLine", Bytes("{1}{1}25\r\n{3}{4}b\r\n"), 1, "new.sub", kNoFile, kNoFile,
+       "<new> generated", Bytes("{2}{2}25\r\n{4}{5}b\r\n"), kNoFile},
       {"LinesThatGrowAndLinesOfAnyLength", growing, -2147483646, "new.sub", kNoFile, kNoFile, "<new> generated",
        grown, kNoFile},
       // The new file and the report are one file: the report, when there is one, replaces the new file.

@@ -52,6 +52,9 @@ std::vector<CheckCase> CheckCases() {
       {"EntriesCopyTheLineAsRead", Bytes("100% {%d}{%s}\r\n{1}{2}ok\r\n\x80\xFF\0\r\n") + long_line + "\r\n",
        kNoFile, "3 errors found\r\nCheck <report> for details",
        Bytes("Line 1: 100% {%d}{%s}\r\nLine 3: \x80\xFF\0\r\nLine 4: ") + long_line + "\r\n"},
+      // Unlike the timing commands, the check takes a UTF-8 mark as part of line 1.
+      {"AMarkIsPartOfLineOne", Bytes("\xEF\xBB\xBF{1}{2}a\r\n{3}{4}b\r\n"), kNoFile,
+       "1 errors found\r\nCheck <report> for details", Bytes("Line 1: \xEF\xBB\xBF{1}{2}a\r\n")},
       {"ALongerEarlierReportIsReplacedWhole", Bytes("{1}{2}ok\r\nstill bad\r\n"),
        Bytes("Line 1: bad one\r\nLine 2: bad two\r\nLine 3: bad three\r\n"),
        "1 errors found\r\nCheck <report> for details", Bytes("Line 2: still bad\r\n")},
