@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "krel/align.h"
+#include "krel/decimal_number.h"
 #include "krel/messages.h"
 #include "krel/selection.h"
 #include "krel/subtitle_cues.h"
@@ -31,20 +32,19 @@ constexpr const char* kRatesProblem =
 
 // Seconds with at most three decimals, as milliseconds.
 std::optional<std::int64_t> ParseSeconds(std::string_view text) {
-  std::int64_t ms = 0;
-  int decimals = -1;
-  for (char c : text) {
-    if (c == '.' && decimals < 0) {
-      decimals = 0;
-      continue;
-    }
-    if (c < '0' || c > '9' || decimals == 3) return std::nullopt;
-    ms = ms * 10 + (c - '0');
-    if (decimals >= 0) ++decimals;
-    if (ms > kMaxOffsetLimitMs * 1000) return std::nullopt;
-  }
-  if (text.empty() || text == "." || decimals == 0) return std::nullopt;
-  for (int d = decimals < 0 ? 0 : decimals; d < 3; ++d) ms *= 10;
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view decimals = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  // "5", "5.25" and ".5"; not "", "." or "5.".
+  if (point != std::string_view::npos && (decimals.empty() || decimals.size() > 3)) return std::nullopt;
+  if (whole.empty() && decimals.empty()) return std::nullopt;
+  constexpr auto kMaxSeconds = static_cast<std::uint64_t>(kMaxOffsetLimitMs / 1000);
+  const std::optional<std::uint64_t> seconds = whole.empty() ? std::optional<std::uint64_t>(0) : ParseDigits(whole, kMaxSeconds);
+  const std::optional<std::uint64_t> fraction = decimals.empty() ? std::optional<std::uint64_t>(0) : ParseDigits(decimals, 999);
+  if (!seconds || !fraction) return std::nullopt;
+  std::int64_t ms = static_cast<std::int64_t>(*fraction);
+  for (std::size_t d = decimals.size(); d < 3; ++d) ms *= 10;
+  ms += static_cast<std::int64_t>(*seconds) * 1000;
   if (ms <= 0 || ms > kMaxOffsetLimitMs) return std::nullopt;
   return ms;
 }

@@ -1,6 +1,7 @@
 // Reading a command's arguments and options.
 #include "command_line.h"
 
+#include "krel/decimal_number.h"
 #include "krel/frame_number.h"
 #include "krel/messages.h"
 
@@ -53,16 +54,11 @@ std::optional<std::int32_t> ParseOffset(std::string_view text) {
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
-  if (text.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-    if (value > std::int64_t{kMaxFrameNumber} + 1) return std::nullopt;
-  }
-  if (negative) value = -value;
-  if (value > kMaxFrameNumber) return std::nullopt;
-  return static_cast<std::int32_t>(value);
+  // The most negative offset has one more than the largest frame number.
+  const std::optional<std::uint64_t> magnitude = ParseDigits(text, std::uint64_t{kMaxFrameNumber} + negative);
+  if (!magnitude) return std::nullopt;
+  const auto value = static_cast<std::int64_t>(*magnitude);
+  return static_cast<std::int32_t>(negative ? -value : value);
 }
 
 std::optional<Rate> ReadRateArgument(const char* what, const std::string& text, std::string& problem,

@@ -3,6 +3,7 @@
 
 #include <limits>
 
+#include "krel/decimal_number.h"
 #include "krel/frame_number.h"
 #include "krel/messages.h"
 
@@ -11,25 +12,19 @@ namespace {
 
 constexpr std::int64_t kMaxFrame = kMaxFrameNumber;
 
-// Decimal digits only, at most 19 of them, with one optional leading sign.
+// Decimal digits only, with one optional leading sign.
 std::optional<std::int64_t> ReadInteger(const QString& typed, bool sign_allowed) {
-  const QString text = typed.trimmed();
-  qsizetype at = 0;
+  const QByteArray bytes = typed.trimmed().toUtf8();
+  std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
   bool negative = false;
-  if (sign_allowed && !text.isEmpty() && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+'))) {
-    negative = text[0] == QLatin1Char('-');
-    at = 1;
+  if (sign_allowed && !text.empty() && (text[0] == '-' || text[0] == '+')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
   }
-  if (at == text.size() || text.size() - at > 19) return std::nullopt;
-  std::int64_t value = 0;
-  for (; at < text.size(); ++at) {
-    const QChar c = text[at];
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    const std::int64_t digit = c.unicode() - u'0';
-    if (value > (std::numeric_limits<std::int64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return negative ? -value : value;
+  const std::optional<std::uint64_t> value =
+      ParseDigits(text, static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()));
+  if (!value) return std::nullopt;
+  return negative ? -static_cast<std::int64_t>(*value) : static_cast<std::int64_t>(*value);
 }
 
 // offset: signed, else from 0; place: a time tells the frame it falls in, else a count of frames.

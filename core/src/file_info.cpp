@@ -2,6 +2,7 @@
 #include "krel/file_info.h"
 
 #include "frame_groups.h"
+#include "krel/decimal_number.h"
 #include "krel/line_rule.h"
 #include "krel/messages.h"
 #include "numbered_lines.h"
@@ -42,8 +43,8 @@ FileInfo ReadFileInfo(const std::string& path, std::optional<Rate> rate) {
     }
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
     if (!groups.closed) continue;
-    const std::optional<std::int32_t> start = detail::FrameNumber(groups.start);
-    const std::optional<std::int32_t> end = detail::FrameNumber(groups.end);
+    const std::optional<std::int32_t> start = ParseFrameNumber(groups.start);
+    const std::optional<std::int32_t> end = ParseFrameNumber(groups.end);
     for (std::optional<std::int32_t> frame : {start, end})
       if (frame && (!info.last_frame || *frame > *info.last_frame)) info.last_frame = frame;
     if (!start) continue;

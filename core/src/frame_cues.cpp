@@ -3,6 +3,7 @@
 
 #include "cue_format.h"
 #include "frame_groups.h"
+#include "krel/decimal_number.h"
 #include "krel/line_rule.h"
 #include "text_blanks.h"
 
@@ -20,8 +21,8 @@ class FrameLines final : public CueFormat {
     if (IsValidLine(line)) {
       groups = ReadFrameGroups(line);
       if (groups.closed) {
-        start = FrameNumber(groups.start);
-        end = FrameNumber(groups.end);
+        start = ParseFrameNumber(groups.start);
+        end = ParseFrameNumber(groups.end);
       }
     }
     if (!start || !end) {

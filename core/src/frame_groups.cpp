@@ -47,23 +47,6 @@ FrameGroups ReadFrameGroups(std::string_view line) noexcept {
   return groups;
 }
 
-std::optional<std::int32_t> FrameNumber(std::string_view digits) noexcept {
-  if (digits.empty()) return std::nullopt;
-  // Up to 18 digits cannot pass 64 bits: one test after the loop instead of one per digit.
-  if (digits.size() <= 18) {
-    std::uint64_t whole = 0;
-    for (char c : digits) whole = whole * 10 + static_cast<std::uint64_t>(c - '0');
-    if (whole > static_cast<std::uint64_t>(kMaxFrameNumber)) return std::nullopt;
-    return static_cast<std::int32_t>(whole);
-  }
-  std::int64_t value = 0;
-  for (char c : digits) {
-    value = value * 10 + (c - '0');
-    if (value > kMaxFrameNumber) return std::nullopt;
-  }
-  return static_cast<std::int32_t>(value);
-}
-
 bool ReadOrdinaryFrames(std::string_view line, std::int32_t& start, std::int32_t& end,
                         std::string_view& rest) noexcept {
   std::size_t first, second;

@@ -19,10 +19,6 @@ struct FrameGroups {
 // For a line that keeps the line rule.
 FrameGroups ReadFrameGroups(std::string_view line) noexcept;
 
-// The value of a group's digits, leading zeros allowed; nothing when the
-// group is empty or its value is above 2147483647.
-std::optional<std::int32_t> FrameNumber(std::string_view digits) noexcept;
-
 // Both values of the ordinary line {D1}{D2}T whose groups hold at most
 // eight digits, each read as one 8-byte word without a branch per digit,
 // and T; -1 for an empty group. False for every other line, and where the

@@ -21,16 +21,18 @@ WideInt Gcd(WideInt a, WideInt b) noexcept {
 
 WideInt Abs(WideInt v) noexcept { return v < 0 ? -v : v; }
 
-struct CommonRate {
-  const char* name;
-  Rate rate;
-};
-// Whole rates first, so that of two pairs in the same ratio the plainer is named.
-constexpr CommonRate kCommonRates[] = {
-    {"24", {24, 1}},           {"25", {25, 1}},          {"30", {30, 1}},
-    {"48", {48, 1}},           {"50", {50, 1}},          {"60", {60, 1}},
-    {"23.976", {24000, 1001}}, {"29.97", {30000, 1001}}, {"47.952", {48000, 1001}},
-    {"59.94", {60000, 1001}},
+// An NTSC rate by its name in the rate table.
+constexpr NamedRate Ntsc(std::int64_t num) {
+  for (const NamedRate& named : kNtscRates)
+    if (named.rate == Rate{num, 1001}) return named;
+  throw "not an NTSC rate";  // in a constant expression: the build stops
+}
+
+// The rates that a two-point sync's scale is compared with. Whole rates
+// first, so that of two pairs in the same ratio the plainer is named.
+constexpr NamedRate kCommonRates[] = {
+    {"24", {24, 1}}, {"25", {25, 1}}, {"30", {30, 1}}, {"48", {48, 1}}, {"50", {50, 1}},
+    {"60", {60, 1}}, Ntsc(24000),     Ntsc(30000),     Ntsc(48000),     Ntsc(60000),
 };
 
 }  // namespace
@@ -74,8 +76,8 @@ std::optional<RatePair> NearestRatePair(WideInt num, WideInt den) noexcept {
   // exactly by cross-multiplying; starting from 1/1, the plain shift.
   WideInt best_gap = Abs(num - den), best_den = den;
   std::optional<RatePair> best;
-  for (const CommonRate& from : kCommonRates) {
-    for (const CommonRate& to : kCommonRates) {
+  for (const NamedRate& from : kCommonRates) {
+    for (const NamedRate& to : kCommonRates) {
       if (from.rate == to.rate) continue;
       const WideInt a = WideInt{to.rate.num} * from.rate.den;
       const WideInt b = WideInt{to.rate.den} * from.rate.num;

@@ -4,36 +4,20 @@
 #include <numeric>
 
 #include "decimal.h"
+#include "krel/decimal_number.h"
 
 namespace krel {
 namespace {
-
-struct NtscName {
-  std::string_view text;
-  Rate rate;
-};
-// The rounded names of the rates of 1000/1001 times a whole rate.
-constexpr NtscName kNtscNames[] = {
-    {"23.976", {24000, 1001}}, {"23.98", {24000, 1001}},   {"29.97", {30000, 1001}},
-    {"47.952", {48000, 1001}}, {"59.94", {60000, 1001}},   {"119.88", {120000, 1001}},
-};
-
-bool AllDigits(std::string_view text) noexcept {
-  for (char c : text)
-    if (c < '0' || c > '9') return false;
-  return !text.empty();
-}
 
 std::string_view Significant(std::string_view digits) noexcept {
   while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
   return digits;
 }
 
-// The value of digits of at most kMaxRateDigits significant ones: below 10^13.
+// The value of digits of at most kMaxRateDigits significant ones, below
+// 10^13; 0 for none.
 std::int64_t Value(std::string_view digits) noexcept {
-  std::int64_t value = 0;
-  for (char c : Significant(digits)) value = value * 10 + (c - '0');
-  return value;
+  return static_cast<std::int64_t>(ParseDigits(digits, UINT64_MAX).value_or(0));
 }
 
 RateReading Problem(RateProblem problem) { return {std::nullopt, problem, {}}; }
@@ -51,11 +35,11 @@ RateReading Reduced(std::int64_t num, std::int64_t den) {
 }  // namespace
 
 RateReading ReadRate(std::string_view text) {
-  for (const NtscName& name : kNtscNames)
-    if (text == name.text) return {name.rate, RateProblem::None, {}};
+  for (const NamedRate& name : kNtscRates)
+    if (text == name.name) return {name.rate, RateProblem::None, {}};
   if (std::size_t slash = text.find('/'); slash != std::string_view::npos) {
     const std::string_view num = text.substr(0, slash), den = text.substr(slash + 1);
-    if (!AllDigits(num) || !AllDigits(den)) return Problem(RateProblem::NotARate);
+    if (!IsDigits(num) || !IsDigits(den)) return Problem(RateProblem::NotARate);
     // Long terms are read so that a fraction that reduces into range is taken.
     if (Significant(num).size() > kMaxRateDigits || Significant(den).size() > kMaxRateDigits)
       return Problem(RateProblem::TooManyDigits);
@@ -65,16 +49,13 @@ RateReading ReadRate(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
   const std::string_view fraction = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
-  if (!AllDigits(whole) || (point != std::string_view::npos && !AllDigits(fraction)))
+  if (!IsDigits(whole) || (point != std::string_view::npos && !IsDigits(fraction)))
     return Problem(RateProblem::NotARate);
   if (fraction.size() > kMaxRateDecimals) return Problem(RateProblem::TooManyDecimals);
   if (Significant(whole).size() > 4 || Value(whole) > kMaxRate) return Problem(RateProblem::AboveMax);
-  std::int64_t num = Value(whole), den = 1;
-  for (char c : fraction) {
-    num = num * 10 + (c - '0');
-    den *= 10;
-  }
-  return Reduced(num, den);
+  std::int64_t den = 1;
+  for (std::size_t i = 0; i < fraction.size(); ++i) den *= 10;
+  return Reduced(Value(whole) * den + Value(fraction), den);
 }
 
 std::optional<Rate> ParseRate(std::string_view text) { return ReadRate(text).rate; }
@@ -85,8 +66,8 @@ std::string RateText(Rate rate) {
 }
 
 std::string RateName(Rate rate) {
-  for (const NtscName& name : kNtscNames)
-    if (rate == name.rate) return std::string(name.text);
+  for (const NamedRate& name : kNtscRates)
+    if (rate == name.rate) return name.name;
   return RateText(rate);
 }
 

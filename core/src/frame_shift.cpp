@@ -7,6 +7,7 @@
 
 #include "decimal.h"
 #include "frame_groups.h"
+#include "krel/decimal_number.h"
 #include "krel/frame_number.h"
 #include "krel/integrity.h"
 #include "krel/line_reader.h"
@@ -43,19 +44,8 @@ FrameParts SplitFrames(std::string_view line) noexcept {
   return parts;
 }
 
-// The value of a frame text: its decimal value up to 2147483647, any number
-// of leading zeros allowed; -1 when it is empty, larger, or not all digits.
-std::int32_t FrameValue(std::string_view text) noexcept {
-  std::size_t i = 0;
-  while (i < text.size() && text[i] == '0') ++i;
-  if (text.empty() || text.size() - i > 10) return -1;
-  std::uint64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return -1;
-    value = value * 10 + static_cast<std::uint64_t>(text[i] - '0');
-  }
-  return value > static_cast<std::uint32_t>(kMaxFrameNumber) ? -1 : static_cast<std::int32_t>(value);
-}
+// The value of a frame text, or -1 when it is not a frame number.
+std::int32_t FrameValue(std::string_view text) noexcept { return ParseFrameNumber(text).value_or(-1); }
 
 // Adds in 32-bit two's complement: the sum wraps around instead of overflowing.
 std::int32_t Shifted(std::int32_t frame, std::int32_t offset) noexcept {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame_groups.h"
+#include "krel/decimal_number.h"
 #include "krel/file_info.h"
 #include "krel/line_rule.h"
 #include "numbered_lines.h"
@@ -88,8 +89,8 @@ void ListLines(const std::string& path, std::optional<Rate> rate, ListKind kind,
     if (valid) {
       const detail::FrameGroups groups = detail::ReadFrameGroups(line);
       if (groups.closed) {
-        listed.start = detail::FrameNumber(groups.start);
-        listed.end = detail::FrameNumber(groups.end);
+        listed.start = ParseFrameNumber(groups.start);
+        listed.end = ParseFrameNumber(groups.end);
       }
     }
     switch (kind) {

@@ -11,6 +11,7 @@
 #include "krel/align.h"
 #include "frame_groups.h"
 #include "held_lines.h"
+#include "krel/decimal_number.h"
 #include "krel/file_head.h"
 #include "krel/frame_mapping.h"
 #include "krel/frame_number.h"
@@ -158,7 +159,7 @@ class Retimer {
     }
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
     LineFrames frames;
-    if (groups.closed) frames = {detail::FrameNumber(groups.start), detail::FrameNumber(groups.end)};
+    if (groups.closed) frames = {ParseFrameNumber(groups.start), ParseFrameNumber(groups.end)};
     if (!runner_.Map(number, groups.closed, frames) || !groups.closed) return file_.Write(line);
     if (!runner_.refusal().empty()) return;
     if (frames.start && frames.end) return file_.WriteFrames(*frames.start, *frames.end, groups.rest);

@@ -1,20 +1,18 @@
 // Parsing of the selection ranges.
 #include "krel/selection.h"
 
+#include "krel/decimal_number.h"
+
 namespace krel {
 namespace {
 
 std::optional<std::int64_t> Bound(std::string_view digits, std::int64_t fallback, std::int64_t lowest,
                                   std::int64_t highest) {
   if (digits.empty()) return fallback;
-  std::int64_t value = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return std::nullopt;
-    if (value > (highest - (c - '0')) / 10) return std::nullopt;  // would pass highest
-    value = value * 10 + (c - '0');
-  }
-  if (value < lowest) return std::nullopt;
-  return value;
+  if (highest < 0) return std::nullopt;
+  const std::optional<std::uint64_t> value = ParseDigits(digits, static_cast<std::uint64_t>(highest));
+  if (!value || static_cast<std::int64_t>(*value) < lowest) return std::nullopt;
+  return static_cast<std::int64_t>(*value);
 }
 
 }  // namespace

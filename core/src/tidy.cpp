@@ -9,6 +9,7 @@
 
 #include "decimal.h"
 #include "frame_groups.h"
+#include "krel/decimal_number.h"
 #include "krel/file_head.h"
 #include "krel/frame_number.h"
 #include "krel/line_reader.h"
@@ -62,8 +63,8 @@ class Tidier {
 
   void Subtitle(std::int64_t number, std::string_view line) {
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
-    const std::optional<std::int32_t> start = groups.closed ? detail::FrameNumber(groups.start) : std::nullopt;
-    const std::optional<std::int32_t> end = groups.closed ? detail::FrameNumber(groups.end) : std::nullopt;
+    const std::optional<std::int32_t> start = groups.closed ? ParseFrameNumber(groups.start) : std::nullopt;
+    const std::optional<std::int32_t> end = groups.closed ? ParseFrameNumber(groups.end) : std::nullopt;
     if (!start || !end) ++counts_.unadjustable;
     if (!start) return Emit(line);  // no neighbour either
     Settle(*start);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "frame_groups.h"
+#include "krel/decimal_number.h"
 #include "krel/frame_number.h"
 #include "krel/line_rule.h"
 #include "decimal.h"
@@ -40,7 +41,7 @@ ClassifiedLine ClassifyLine(std::string_view line, bool rate_line) noexcept {
   if (!IsValidLine(line)) return {LineKind::Malformed, {}};
   const detail::FrameGroups groups = detail::ReadFrameGroups(line);
   if (!groups.closed) return {LineKind::Unclosed, {}};
-  return {LineKind::Subtitle, {detail::FrameNumber(groups.start), detail::FrameNumber(groups.end)}};
+  return {LineKind::Subtitle, {ParseFrameNumber(groups.start), ParseFrameNumber(groups.end)}};
 }
 
 void StepRunner::RateLine(const std::optional<RateReading>& rate, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "krel/decimal_number.h"
 #include "krel/file_head.h"
 #include "krel/frame_mapping.h"
 #include "krel/frame_rate.h"
@@ -175,6 +176,45 @@ TEST(NearestRatePair, NamesCommonRatesWithinATenthOfAPercent) {
   // Just inside 0.1 % of 30/25, and just outside, where no other pair is near.
   EXPECT_TRUE(NearestRatePair(12011, 10000).has_value());
   EXPECT_FALSE(NearestRatePair(12013, 10000).has_value());
+}
+
+// The one reader of whole numbers behind frame numbers, offsets, ranges and rates.
+TEST(ParseDigits, DigitsOnlyUpToTheHighestAndAnyLeadingZeros) {
+  constexpr std::uint64_t kAll = UINT64_MAX;
+  struct {
+    const char* text;
+    std::uint64_t highest;
+    std::optional<std::uint64_t> value;
+  } const cases[] = {
+      {"0", 9, 0},
+      {"000", 9, 0},
+      {"007", 7, 7},
+      {"008", 7, std::nullopt},
+      {"0000000000000000000000000000042", kAll, 42},  // zeros past 20 digits
+      {"18446744073709551615", kAll, kAll},           // 20 digits, the most
+      {"18446744073709551616", kAll, std::nullopt},   // one past 2^64
+      {"99999999999999999999", kAll, std::nullopt},
+      {"100000000000000000000", kAll, std::nullopt},  // 21 digits
+      {"2147483647", 2147483647, 2147483647},
+      {"2147483648", 2147483647, std::nullopt},
+      {"", kAll, std::nullopt},
+      {"+1", kAll, std::nullopt},
+      {"-1", kAll, std::nullopt},
+      {" 1", kAll, std::nullopt},
+      {"1 ", kAll, std::nullopt},
+      {"1a", kAll, std::nullopt},
+      {"1/2", kAll, std::nullopt},
+      {"12345678901234567890x", kAll, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ParseDigits(c.text, c.highest), c.value);
+    EXPECT_EQ(IsDigits(c.text), std::string_view(c.text).find_first_not_of("0123456789") == std::string_view::npos &&
+                                    *c.text != '\0');
+  }
+  EXPECT_EQ(ParseFrameNumber("0002147483647"), 2147483647);
+  EXPECT_EQ(ParseFrameNumber("2147483648"), std::nullopt);
+  EXPECT_EQ(ParseDigits(std::string_view("1\0", 2), kAll), std::nullopt);
 }
 
 TEST(ParseNumberRange, EndsLeftOutAndEdges) {

@@ -42,6 +42,17 @@ struct RateReading {
   Rate reduced;  // for TermAboveMax: the reduced fraction, whose terms are too big
 };
 
+// The rounded names of the rates of 1000/1001 times a whole rate, the one
+// table of them. A rate's first name is the one it is written as.
+struct NamedRate {
+  const char* name;
+  Rate rate;
+};
+inline constexpr NamedRate kNtscRates[] = {
+    {"23.976", {24000, 1001}}, {"23.98", {24000, 1001}}, {"29.97", {30000, 1001}},
+    {"47.952", {48000, 1001}}, {"59.94", {60000, 1001}}, {"119.88", {120000, 1001}},
+};
+
 // A rate as typed: a whole number ("25"), a decimal ("29.5"), or a ratio
 // ("24000/1001"). The decimals that stand for the NTSC rates mean their exact
 // ratio: 23.976 and 23.98 are 24000/1001, 29.97 is 30000/1001, 47.952 is
