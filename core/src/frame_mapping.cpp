@@ -65,12 +65,6 @@ FrameMapping FrameMapping::TwoPoints(std::int64_t x1, std::int64_t y1, std::int6
   return {x1, y1, WideInt{y2} - y1, WideInt{x2} - x1};
 }
 
-WideInt FrameMapping::Map(std::int64_t frame) const noexcept {
-  // A whole scale (a shift above all) rounds nothing: no 128-bit division per frame.
-  if (den_ == 1) return y0_ + (WideInt{frame} - x0_) * num_;
-  return y0_ + RoundHalfUp((WideInt{frame} - x0_) * num_, den_);
-}
-
 std::optional<RatePair> NearestRatePair(WideInt num, WideInt den) noexcept {
   // The distance of num/den to a/b, as |num*b - a*den| / (den*b), compared
   // exactly by cross-multiplying; starting from 1/1, the plain shift.

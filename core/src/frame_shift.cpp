@@ -56,15 +56,8 @@ std::int32_t Shifted(std::int32_t frame, std::int32_t offset) noexcept {
 // decimal writer stores past its number.
 constexpr std::size_t kFramesRoom = 5 + 2 * 11 + detail::kUnrolledDecimalRoom;
 
-std::size_t WriteShifted(char* out, std::string_view line, std::int32_t offset) noexcept {
-  std::int32_t start, end;
-  std::string_view rest;
-  if (!detail::ReadOrdinaryFrames(line, start, end, rest)) {
-    FrameParts parts = SplitFrames(line);
-    start = FrameValue(parts.start);
-    end = FrameValue(parts.end);
-    rest = parts.rest;
-  }
+std::size_t WriteShifted(char* out, std::int32_t start, std::int32_t end, std::string_view rest,
+                         std::int32_t offset) noexcept {
   char* p = out;
   *p++ = '{';
   p = detail::WriteDecimalUnrolled(p, Shifted(start, offset));
@@ -74,6 +67,18 @@ std::size_t WriteShifted(char* out, std::string_view line, std::int32_t offset) 
   *p++ = '}';
   if (!rest.empty()) std::memcpy(p, rest.data(), rest.size());
   return static_cast<std::size_t>(p - out) + rest.size();
+}
+
+std::size_t WriteShifted(char* out, std::string_view line, std::int32_t offset) noexcept {
+  std::int32_t start, end;
+  std::string_view rest;
+  if (!detail::ReadOrdinaryFrames(line, start, end, rest)) {
+    FrameParts parts = SplitFrames(line);
+    start = FrameValue(parts.start);
+    end = FrameValue(parts.end);
+    rest = parts.rest;
+  }
+  return WriteShifted(out, start, end, rest, offset);
 }
 
 }  // namespace
@@ -101,11 +106,18 @@ Outcome Generate(const std::string& original_path, const std::string& new_path,
   LineList entries(FolderPart(new_path));
   LineReader reader(original_path);
   detail::NumberedLines lines(reader, detail::FirstLine::AsItStands);
+  std::int32_t start, end;
+  std::string_view rest;
   while (lines.Next()) {
-    if (IsValidLine(lines.text()))
-      AppendShiftedLine(output, lines.text(), offset);
-    else
-      AppendErrorEntry(entries, lines.number(), lines.text());
+    const std::string_view line = lines.text();
+    if (detail::ReadOrdinaryLine(line, start, end, rest)) {
+      char* out = output.BeginLine(line.size() + kFramesRoom);
+      output.CommitLine(WriteShifted(out, start, end, rest, offset));
+    } else if (IsValidLine(line)) {
+      AppendShiftedLine(output, line, offset);
+    } else {
+      AppendErrorEntry(entries, lines.number(), line);
+    }
   }
   SaveLineList(output, new_path);
   Outcome outcome = detail::TellAndReport(entries, new_path, [&](std::int64_t errors, const std::string& report_path) {

@@ -136,19 +136,6 @@ void LineList::Append(const std::string_view* pieces, std::size_t count) {
   ++count_;
 }
 
-char* LineList::BeginLine(std::size_t room) {
-  Room(room + 2);
-  return memory_.data + size_;
-}
-
-void LineList::CommitLine(std::size_t written) {
-  char* end = memory_.data + size_ + written;
-  end[0] = '\r';
-  end[1] = '\n';
-  size_ += written + 2;
-  ++count_;
-}
-
 std::size_t LineList::ReadText(std::uint64_t offset, char* buffer, std::size_t size) const noexcept {
   if (offset < spilled_) {
     const std::uint64_t left = spilled_ - offset;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "frame_groups.h"
 #include "held_lines.h"
 #include "krel/file_head.h"
 #include "krel/line_rule.h"
@@ -78,16 +79,26 @@ struct ReplayedLines {
 // line 1's head first to FirstLine (true when it took the line), then each
 // well-formed line to Subtitle and each malformed one to Malformed, until
 // Refused(). A reader that has GoOn(lines) is asked it before each line, and
-// false stops the reading. How many lines were read.
+// false stops the reading. A reader that has Ordinary is given the usual
+// line, both groups short and closed, as it was read, for Subtitle to read
+// only the others. How many lines were read.
 template <class Source, class Reader>
 std::int64_t ReadOriginalLines(Source& source, Reader& reader) {
   NumberedLines lines(source, FirstLine::Head);
+  std::int32_t start, end;
+  std::string_view rest;
   while (!reader.Refused() && lines.Next()) {
     if constexpr (requires { reader.GoOn(lines); }) {
       if (!reader.GoOn(lines)) break;
     }
     if (lines.number() == 1 && reader.FirstLine(lines.head(), lines.text())) continue;
     if (reader.Refused()) break;
+    if constexpr (requires { reader.Ordinary(lines.number(), lines.text(), start, end, rest); }) {
+      if (ReadOrdinaryLine(lines.text(), start, end, rest)) {
+        reader.Ordinary(lines.number(), lines.text(), start, end, rest);
+        continue;
+      }
+    }
     if (IsValidLine(lines.text()))
       reader.Subtitle(lines.number(), lines.text());
     else

@@ -99,6 +99,14 @@ class Retimer {
     return !cancelled_;
   }
   void Subtitle(std::int64_t number, std::string_view line) { RetimeLine(number, line); }
+  void Ordinary(std::int64_t number, std::string_view line, std::int32_t start, std::int32_t end,
+                std::string_view rest) {
+    if (start < 0 || end < 0) return RetimeLine(number, line);  // an empty group
+    LineFrames frames{start, end};
+    if (!runner_.Map(number, true, frames)) return file_.Write(line);
+    if (!runner_.refusal().empty()) return;
+    file_.WriteFrames(*frames.start, *frames.end, rest);
+  }
   void Malformed(std::int64_t number, std::string_view line) {
     file_.Report(number, line);
     if (!options_.keep_malformed) return;
@@ -148,15 +156,6 @@ class Retimer {
   }
 
   void RetimeLine(std::int64_t number, std::string_view line) {
-    // The usual line, short groups both of them read, without a digit loop.
-    std::int32_t start, end;
-    std::string_view rest;
-    if (detail::ReadOrdinaryFrames(line, start, end, rest) && start >= 0 && end >= 0) {
-      LineFrames frames{start, end};
-      if (!runner_.Map(number, true, frames)) return file_.Write(line);
-      if (!runner_.refusal().empty()) return;
-      return file_.WriteFrames(*frames.start, *frames.end, rest);
-    }
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
     LineFrames frames;
     if (groups.closed) frames = {ParseFrameNumber(groups.start), ParseFrameNumber(groups.end)};

@@ -109,9 +109,8 @@ bool StepRunner::Map(std::int64_t number, bool closed, LineFrames& frames) {
   return true;
 }
 
-std::int32_t StepRunner::Bounded(WideInt value, const TimingStep& step, std::int64_t number, bool start,
-                                 std::int32_t old) {
-  if (value >= 0 && value <= kMaxFrame) return static_cast<std::int32_t>(value);
+std::int32_t StepRunner::OutOfRange(WideInt value, const TimingStep& step, std::int64_t number, bool start,
+                                    std::int32_t old) {
   if (!step.clamp) {
     if (refusal_.empty()) refusal_ = OutOfRangeReason(number, start, detail::Decimal128(value));
     return old;

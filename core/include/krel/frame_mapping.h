@@ -28,7 +28,12 @@ class FrameMapping {
   static FrameMapping TwoPoints(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2) noexcept;
 
   // The new frame number, unbounded: the caller decides what is out of range.
-  WideInt Map(std::int64_t frame) const noexcept;
+  // Inline, for the two frames of every line.
+  WideInt Map(std::int64_t frame) const noexcept {
+    // A whole scale (a shift above all) rounds nothing: no 128-bit division per frame.
+    if (den_ == 1) return y0_ + (WideInt{frame} - x0_) * num_;
+    return y0_ + RoundHalfUp((WideInt{frame} - x0_) * num_, den_);
+  }
 
   // The scale num/den, reduced, with den > 0.
   WideInt ScaleNum() const noexcept { return num_; }

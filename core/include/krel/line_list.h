@@ -38,9 +38,19 @@ class LineList {
   void Append(const std::string_view* pieces, std::size_t count);
 
   // For writers of a line in place: a place for at most room bytes of the
-  // line, then Commit with how many of them were written.
-  char* BeginLine(std::size_t room);
-  void CommitLine(std::size_t written);
+  // line, then Commit with how many of them were written. Inline, since
+  // generate and the timing commands write nearly every line this way.
+  char* BeginLine(std::size_t room) {
+    if (memory_.capacity - size_ < room + 2) Room(room + 2);
+    return memory_.data + size_;
+  }
+  void CommitLine(std::size_t written) noexcept {
+    char* end = memory_.data + size_ + written;
+    end[0] = '\r';
+    end[1] = '\n';
+    size_ += written + 2;
+    ++count_;
+  }
 
   std::size_t Count() const noexcept { return count_; }
   bool Empty() const noexcept { return count_ == 0; }

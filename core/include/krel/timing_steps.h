@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "krel/frame_mapping.h"
+#include "krel/frame_number.h"
 #include "krel/frame_rate.h"
 #include "krel/messages.h"
 #include "krel/selection.h"
@@ -103,7 +104,12 @@ class StepRunner {
   bool LeftOut(std::size_t k) const noexcept { return left_out_[k]; }
 
  private:
-  std::int32_t Bounded(WideInt value, const TimingStep& step, std::int64_t number, bool start, std::int32_t old);
+  std::int32_t Bounded(WideInt value, const TimingStep& step, std::int64_t number, bool start, std::int32_t old) {
+    if (value >= 0 && value <= kMaxFrameNumber) return static_cast<std::int32_t>(value);
+    return OutOfRange(value, step, number, start, old);
+  }
+  // A frame beyond the range: clamped, or refused with the old value kept.
+  std::int32_t OutOfRange(WideInt value, const TimingStep& step, std::int64_t number, bool start, std::int32_t old);
 
   std::vector<TimingStep> steps_;
   std::vector<bool> left_out_;  // by step: a subtitle line it did not select
