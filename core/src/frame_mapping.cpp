@@ -37,7 +37,7 @@ constexpr NamedRate kCommonRates[] = {
 
 }  // namespace
 
-WideInt RoundHalfUp(WideInt n, WideInt d) noexcept { return FloorDiv(2 * n + d, 2 * d); }
+WideInt RoundHalfUpWide(WideInt n, WideInt d) noexcept { return FloorDiv(2 * n + d, 2 * d); }
 
 FrameMapping::FrameMapping(std::int64_t x0, std::int64_t y0, WideInt num, WideInt den) noexcept
     : x0_(x0), y0_(y0) {

@@ -105,6 +105,17 @@ TEST(RoundHalfUp, HalvesGoTowardPlusInfinity) {
   }
 }
 
+// The 64-bit division below 2^62 and the 128-bit one above it agree at the edge.
+TEST(RoundHalfUp, TheNarrowAndTheWideDivisionAgree) {
+  const WideInt edge = WideInt{1} << 62;
+  for (WideInt n : {WideInt{0}, WideInt{1}, edge - 2, edge - 1, edge, edge + 1, 3 * edge, -edge})
+    for (WideInt d : {WideInt{1}, WideInt{2}, WideInt{1001}, edge - 1, edge, edge + 1}) {
+      SCOPED_TRACE(static_cast<double>(n));
+      EXPECT_TRUE(RoundHalfUp(n, d) == RoundHalfUpWide(n, d));
+    }
+  EXPECT_TRUE(RoundHalfUp(edge - 1, 2) == edge / 2);  // (2^62 - 1) / 2 rounds half up
+}
+
 struct MappedFrame {
   std::int64_t frame, want;
 };

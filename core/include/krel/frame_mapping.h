@@ -14,7 +14,17 @@ namespace krel {
 __extension__ using WideInt = __int128;
 
 // round(n / d) for d > 0, halves toward +infinity: floor((2n + d) / 2d).
-WideInt RoundHalfUp(WideInt n, WideInt d) noexcept;
+WideInt RoundHalfUpWide(WideInt n, WideInt d) noexcept;
+inline WideInt RoundHalfUp(WideInt n, WideInt d) noexcept {
+  // Below 2^62 both fit an unsigned 64-bit division, a fraction of the cost
+  // of a 128-bit one: a frame-rate change's every frame.
+  constexpr WideInt kNarrow = WideInt{1} << 62;
+  if (n >= 0 && n < kNarrow && d < kNarrow) {
+    const auto n64 = static_cast<std::uint64_t>(n), d64 = static_cast<std::uint64_t>(d);
+    return static_cast<WideInt>((2 * n64 + d64) / (2 * d64));
+  }
+  return RoundHalfUpWide(n, d);
+}
 
 class FrameMapping {
  public:
