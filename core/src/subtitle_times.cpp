@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "krel/decimal_number.h"
 #include "text_blanks.h"
 
 namespace krel {
@@ -18,15 +19,12 @@ std::optional<std::int64_t> Clock(std::string_view text, bool hours_optional, st
   std::size_t digits[3];
   std::size_t count = 0, at = 0;
   for (;;) {
-    const std::size_t begin = at;
-    std::int64_t value = 0;
-    for (; at < text.size() && IsDigit(text[at]); ++at) {
-      value = value * 10 + (text[at] - '0');
-      if (value > kMaxClockHours) return std::nullopt;
-    }
-    if (at == begin || count == 3 || at == text.size()) return std::nullopt;
-    parts[count] = value;
-    digits[count++] = at - begin;
+    const std::optional<DigitRun> run = LeadingDigits(text.substr(at), static_cast<std::uint64_t>(kMaxClockHours));
+    if (!run) return std::nullopt;
+    at += run->length;
+    if (count == 3 || at == text.size()) return std::nullopt;
+    parts[count] = static_cast<std::int64_t>(run->value);
+    digits[count++] = run->length;
     const char separator = text[at++];
     if (separator == ',' || separator == '.') break;
     if (separator != ':') return std::nullopt;

@@ -2,6 +2,7 @@
 #include "krel/time_text.h"
 
 #include "decimal.h"
+#include "krel/decimal_number.h"
 #include "text_blanks.h"
 
 namespace krel {
@@ -19,14 +20,12 @@ WideInt PowerOfTen(int exponent) noexcept {
 // their value passes limit.
 bool Digits(std::string_view text, std::size_t& at, std::int64_t limit, std::int64_t& value,
             std::size_t& count) noexcept {
-  const std::size_t begin = at;
-  value = 0;
-  for (; at < text.size() && IsDigit(text[at]); ++at) {
-    value = value * 10 + (text[at] - '0');
-    if (value > limit) return false;
-  }
-  count = at - begin;
-  return count != 0;
+  const std::optional<DigitRun> run = LeadingDigits(text.substr(at), static_cast<std::uint64_t>(limit));
+  if (!run) return false;
+  value = static_cast<std::int64_t>(run->value);
+  count = run->length;
+  at += count;
+  return true;
 }
 
 }  // namespace

@@ -38,6 +38,21 @@ constexpr std::optional<std::uint64_t> ParseDigits(std::string_view text, std::u
   return value;
 }
 
+// The run of digits at the start of text, as the fields of a time are
+// read: its value and its length, when it has at least one digit and the
+// value is at most highest; nothing otherwise.
+struct DigitRun {
+  std::uint64_t value = 0;
+  std::size_t length = 0;
+};
+constexpr std::optional<DigitRun> LeadingDigits(std::string_view text, std::uint64_t highest) noexcept {
+  std::size_t length = 0;
+  while (length < text.size() && text[length] >= '0' && text[length] <= '9') ++length;
+  const std::optional<std::uint64_t> value = ParseDigits(text.substr(0, length), highest);
+  if (!value) return std::nullopt;
+  return DigitRun{*value, length};
+}
+
 // A frame group's number: its digits' value up to kMaxFrameNumber.
 constexpr std::optional<std::int32_t> ParseFrameNumber(std::string_view digits) noexcept {
   const std::optional<std::uint64_t> value = ParseDigits(digits, static_cast<std::uint64_t>(kMaxFrameNumber));
