@@ -77,6 +77,7 @@ class WindowTest : public QObject, protected krel::test::TimingFixture {
     QTest::newRow("actionFrameRate") << "Timing" << "Ctrl+R";
     QTest::newRow("actionSync") << "Timing" << "Ctrl+Y";
     QTest::newRow("actionAlign") << "Timing" << "Ctrl+L";
+    QTest::newRow("actionTidy") << "Timing" << "";
     QTest::newRow("actionAbout") << "Help" << "";
   }
   void everyActionHasItsMenuAndKey() {
@@ -93,10 +94,10 @@ class WindowTest : public QObject, protected krel::test::TimingFixture {
   }
 
   void theToolsWaitForAFile() {
-    for (const char* name : {"actionSaveAs", "actionShift", "actionFrameRate", "actionSync", "actionAlign", "actionUndo"})
+    for (const char* name : {"actionSaveAs", "actionShift", "actionFrameRate", "actionSync", "actionAlign", "actionTidy", "actionUndo"})
       QVERIFY2(!window_->findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
     Open(Film());
-    for (const char* name : {"actionSaveAs", "actionShift", "actionFrameRate", "actionSync", "actionAlign"})
+    for (const char* name : {"actionSaveAs", "actionShift", "actionFrameRate", "actionSync", "actionAlign", "actionTidy"})
       QVERIFY2(window_->findChild<QAction*>(QString::fromLatin1(name))->isEnabled(), name);
   }
 
