@@ -1,6 +1,8 @@
 // The arithmetic of the timing commands.
 #include "krel/frame_mapping.h"
 
+#include <bit>
+
 namespace krel {
 namespace {
 
@@ -37,7 +39,16 @@ constexpr NamedRate kCommonRates[] = {
 
 }  // namespace
 
-WideInt RoundHalfUpWide(WideInt n, WideInt d) noexcept { return FloorDiv(2 * n + d, 2 * d); }
+WideInt RoundHalfUp(WideInt n, WideInt d) noexcept { return FloorDiv(2 * n + d, 2 * d); }
+
+HalfUpDivider::HalfUpDivider(WideInt d) noexcept : d_(d) {
+  if (d <= 0 || d >= kNarrow) return;
+  __extension__ using Unsigned = unsigned __int128;
+  const auto twice = static_cast<std::uint64_t>(2 * d);  // the divisor of floor((2n + d) / 2d)
+  const auto l = static_cast<unsigned>(std::bit_width(twice - 1));  // 2^l >= twice
+  magic_ = static_cast<std::uint64_t>(((Unsigned{1} << (63 + l)) + twice - 1) / twice);
+  shift_ = l - 1;
+}
 
 FrameMapping::FrameMapping(std::int64_t x0, std::int64_t y0, WideInt num, WideInt den) noexcept
     : x0_(x0), y0_(y0) {
@@ -48,6 +59,7 @@ FrameMapping::FrameMapping(std::int64_t x0, std::int64_t y0, WideInt num, WideIn
   const WideInt common = Gcd(num, den);
   num_ = num / common;
   den_ = den / common;
+  round_ = HalfUpDivider(den_);
 }
 
 FrameMapping FrameMapping::Offset(std::int64_t offset) noexcept { return {0, offset, 1, 1}; }

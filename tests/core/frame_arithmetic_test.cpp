@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "krel/decimal_number.h"
 #include "krel/file_head.h"
@@ -105,15 +106,29 @@ TEST(RoundHalfUp, HalvesGoTowardPlusInfinity) {
   }
 }
 
-// The 64-bit division below 2^62 and the 128-bit one above it agree at the edge.
-TEST(RoundHalfUp, TheNarrowAndTheWideDivisionAgree) {
-  const WideInt edge = WideInt{1} << 62;
-  for (WideInt n : {WideInt{0}, WideInt{1}, edge - 2, edge - 1, edge, edge + 1, 3 * edge, -edge})
-    for (WideInt d : {WideInt{1}, WideInt{2}, WideInt{1001}, edge - 1, edge, edge + 1}) {
-      SCOPED_TRACE(static_cast<double>(n));
-      EXPECT_TRUE(RoundHalfUp(n, d) == RoundHalfUpWide(n, d));
-    }
-  EXPECT_TRUE(RoundHalfUp(edge - 1, 2) == edge / 2);  // (2^62 - 1) / 2 rounds half up
+// The multiplier that stands in for a mapping's division gives what the
+// division gives: at the edges of its range and for many other dividends.
+TEST(HalfUpDivider, GivesWhatTheDivisionGives) {
+  const WideInt edge = WideInt{1} << 61;
+  std::vector<WideInt> divisors = {1, 2, 3, 7, 1001, 25025, 1000000007, edge - 1, edge, edge + 1};
+  std::vector<WideInt> dividends = {0, 1, 2, 500, 1000, 1001, 1002, edge - 2, edge - 1, edge, edge + 1, -1, -edge};
+  std::uint64_t seed = 0x9E3779B97F4A7C15u;
+  auto next = [&seed] {  // splitmix64: the same values on every run
+    std::uint64_t z = (seed += 0x9E3779B97F4A7C15u);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+  };
+  for (int i = 0; i < 40; ++i) divisors.push_back(static_cast<WideInt>(next() >> (3 + next() % 60)) + 1);
+  for (int i = 0; i < 400; ++i) dividends.push_back(static_cast<WideInt>(next() >> (3 + next() % 60)));
+  for (WideInt d : divisors) {
+    const HalfUpDivider divider(d);
+    std::vector<WideInt> cases = dividends;
+    for (WideInt k : {0, 1, 999}) cases.push_back(k * d + d / 2);  // exact halves, for an even d
+    for (WideInt n : cases)
+      ASSERT_TRUE(divider.Round(n) == RoundHalfUp(n, d))
+          << static_cast<double>(n) << " / " << static_cast<double>(d);
+  }
 }
 
 struct MappedFrame {

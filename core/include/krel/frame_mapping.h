@@ -14,17 +14,33 @@ namespace krel {
 __extension__ using WideInt = __int128;
 
 // round(n / d) for d > 0, halves toward +infinity: floor((2n + d) / 2d).
-WideInt RoundHalfUpWide(WideInt n, WideInt d) noexcept;
-inline WideInt RoundHalfUp(WideInt n, WideInt d) noexcept {
-  // Below 2^62 both fit an unsigned 64-bit division, a fraction of the cost
-  // of a 128-bit one: a frame-rate change's every frame.
-  constexpr WideInt kNarrow = WideInt{1} << 62;
-  if (n >= 0 && n < kNarrow && d < kNarrow) {
-    const auto n64 = static_cast<std::uint64_t>(n), d64 = static_cast<std::uint64_t>(d);
-    return static_cast<WideInt>((2 * n64 + d64) / (2 * d64));
+WideInt RoundHalfUp(WideInt n, WideInt d) noexcept;
+
+// RoundHalfUp(n, d) for one d and many n, as a mapping rounds every frame:
+// for 0 <= n < 2^61 and d < 2^61 by one multiplication and a shift instead
+// of a 128-bit division. For a dividend below 2^63 the multiplier of
+// Granlund and Montgomery, ceil(2^(63 + l) / 2d) with 2^l >= 2d, fits in
+// 64 bits and makes the quotient exact.
+class HalfUpDivider {
+ public:
+  HalfUpDivider() = default;
+  explicit HalfUpDivider(WideInt d) noexcept;
+
+  WideInt Round(WideInt n) const noexcept {
+    if (magic_ != 0 && n >= 0 && n < kNarrow) {
+      __extension__ using Unsigned = unsigned __int128;
+      const std::uint64_t twice = 2 * static_cast<std::uint64_t>(n) + static_cast<std::uint64_t>(d_);
+      return static_cast<WideInt>(static_cast<std::uint64_t>(Unsigned{twice} * magic_ >> 64) >> shift_);
+    }
+    return RoundHalfUp(n, d_);
   }
-  return RoundHalfUpWide(n, d);
-}
+
+ private:
+  static constexpr WideInt kNarrow = WideInt{1} << 61;
+  WideInt d_ = 1;
+  std::uint64_t magic_ = 0;  // 0: every n goes to RoundHalfUp
+  unsigned shift_ = 0;
+};
 
 class FrameMapping {
  public:
@@ -42,7 +58,7 @@ class FrameMapping {
   WideInt Map(std::int64_t frame) const noexcept {
     // A whole scale (a shift above all) rounds nothing: no 128-bit division per frame.
     if (den_ == 1) return y0_ + (WideInt{frame} - x0_) * num_;
-    return y0_ + RoundHalfUp((WideInt{frame} - x0_) * num_, den_);
+    return y0_ + round_.Round((WideInt{frame} - x0_) * num_);
   }
 
   // The scale num/den, reduced, with den > 0.
@@ -53,6 +69,7 @@ class FrameMapping {
   FrameMapping(std::int64_t x0, std::int64_t y0, WideInt num, WideInt den) noexcept;
   std::int64_t x0_, y0_;
   WideInt num_, den_;
+  HalfUpDivider round_;  // by den_
 };
 
 // Two common rates whose ratio to/from is within 0.1 % of num/den (den > 0),
