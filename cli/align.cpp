@@ -38,9 +38,12 @@ std::optional<std::int64_t> ParseSeconds(std::string_view text) {
   // "5", "5.25" and ".5"; not "", "." or "5.".
   if (point != std::string_view::npos && (decimals.empty() || decimals.size() > 3)) return std::nullopt;
   if (whole.empty() && decimals.empty()) return std::nullopt;
-  constexpr auto kMaxSeconds = static_cast<std::uint64_t>(kMaxOffsetLimitMs / 1000);
-  const std::optional<std::uint64_t> seconds = whole.empty() ? std::optional<std::uint64_t>(0) : ParseDigits(whole, kMaxSeconds);
-  const std::optional<std::uint64_t> fraction = decimals.empty() ? std::optional<std::uint64_t>(0) : ParseDigits(decimals, 999);
+  // A part left out, as in ".5" or "5", counts as 0.
+  auto part = [](std::string_view digits, std::uint64_t highest) {
+    return digits.empty() ? std::optional<std::uint64_t>(0) : ParseDigits(digits, highest);
+  };
+  const std::optional<std::uint64_t> seconds = part(whole, static_cast<std::uint64_t>(kMaxOffsetLimitMs / 1000));
+  const std::optional<std::uint64_t> fraction = part(decimals, 999);
   if (!seconds || !fraction) return std::nullopt;
   std::int64_t ms = static_cast<std::int64_t>(*fraction);
   for (std::size_t d = decimals.size(); d < 3; ++d) ms *= 10;
