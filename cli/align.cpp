@@ -123,7 +123,8 @@ std::string RatioJson(const RateRatio& ratio) {
 
 std::string CandidateJson(const Alignment& found, const AlignCandidate& c, const Rate& rate) {
   return "{\"offset_frames\":" + Number(c.offset) + ",\"offset_ms\":" + Number(OffsetMs(c.offset, rate)) +
-         ",\"ratio\":" + RatioJson(found.ratios[c.ratio]) + ",\"score\":" + Score(c.score) + "}";
+         ",\"ratio\":" + RatioJson(found.ratios[c.ratio]) + ",\"score\":" + Score(c.score) +
+         ",\"standing\":" + Score(c.standing) + "}";
 }
 
 const char* KindName(SubtitleKind kind) {
@@ -169,14 +170,14 @@ std::string AlignJson(const AlignResult& result, const std::string& new_path, co
       json += (k == 0 ? "" : ",");
       json += "{\"first_line\":" + Number(run.first_line) + ",\"last_line\":" + Number(run.last_line) +
               ",\"offset_frames\":" + Number(run.offset) + ",\"offset_ms\":" + Number(OffsetMs(run.offset, rate)) +
-              ",\"score\":" + Score(run.score) + ",\"clear\":" + (run.clear ? "true" : "false") +
+              ",\"score\":" + Score(run.score) + ",\"standing\":" + Score(run.standing) + ",\"clear\":" + (run.clear ? "true" : "false") +
               ",\"runner_up\":" + CandidateJson(found, run.runner_up, rate) + "}";
     }
-    json += "],\"score\":" + Score(found.score) + ",\"runner_up\":" + CandidateJson(found, found.runner_up, rate);
+    json += "],\"score\":" + Score(found.score) + ",\"standing\":" + Score(found.standing) + ",\"runner_up\":" + CandidateJson(found, found.runner_up, rate);
     json += ",\"clear\":" + std::string(found.clear ? "true" : "false");
   } else {
     json += ",\"ratio\":null,\"offset_frames\":null,\"offset_ms\":null,\"runs\":[],\"score\":null,"
-            "\"runner_up\":null,\"clear\":false";
+            "\"standing\":null,\"runner_up\":null,\"clear\":false";
   }
   return json + "}";
 }
@@ -278,21 +279,27 @@ int RunAlign(const CommandLine& line) {
     facts = speech.facts;
     timeline = &speech.timeline;
     request.video_rate = facts.video_rate;
+    request.empty_reference = NoSpeechReason(reference_path);
   } else
 #endif
   {
     subtitles = ReadReference(cues);
     if (subtitles.refusal) {
       std::string reason = *subtitles.refusal;
-#ifndef KREL_HAVE_MEDIA
       if (reason.rfind(kNotSubtitleStart, 0) == 0) {
+#ifdef KREL_HAVE_MEDIA
+        // No subtitle file, and no film either: one that looks like a film
+        // is told by what FFmpeg says of it.
+        if (reference_path != kStandardStream)
+          if (std::optional<std::string> why = media::NotMediaReason(reference_path)) reason = std::move(*why);
+#else
         if (reference_path != kStandardStream) {
           cues.Close();
           HandOverToMediaBuild();
         }
         reason += kNoMediaNote;
-      }
 #endif
+      }
       return Present(Outcome::RefusedBecause(reason), to);
     }
     facts.text = SubtitleReferenceText(reference_path, subtitles.kind, subtitles.counts.cues, subtitles.rate);

@@ -1,7 +1,11 @@
-// The aligner. Every candidate offset's score comes from one curve per
-// ratio: the overlap of two sets of disjoint spans as a function of the
-// offset is a sum of trapezoids, so its second difference has four kinks per
-// pair of spans that can meet, and two running sums give the whole curve.
+// The aligner. Every candidate offset's evidence comes from curves over all
+// offsets, one set per ratio: the overlap of two sets of disjoint spans as a
+// function of the offset is a sum of trapezoids, so its second difference has
+// four kinks per pair of spans that can meet, and two running sums give the
+// whole curve; the line starts near a reference start are boxes, whose first
+// difference has two steps each. Chance is read off the same curves: nearly
+// every offset places the lines by chance, so their median and spread are
+// what an unrelated film would score.
 #include "krel/aligner.h"
 
 // g++ 12 at -O3 takes the zero-filling of a resized std::vector for a
@@ -11,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -24,16 +29,22 @@ struct FrameSpan {
   std::int64_t end = 0;
 };
 
-// A split must win back this much time on screen together with the
-// reference, so that a line or two of noise never splits a run.
-constexpr std::int64_t kSplitPenaltySeconds = 15;
+// A split must win back this many spreads of the whole file's chance, so
+// that a few lines that fit elsewhere by chance never split a run; a run of
+// lines that really moved wins far more, the more lines it holds.
+constexpr double kSplitStanding = 6.0;
 constexpr std::size_t kMaxSplits = 8;
-// Candidates that place the middle of the file within this of the best one
-// are the same match, not a rival.
-constexpr std::int64_t kSameMatchMs = 2000;
 // The split search keeps one bit per block and offset.
 constexpr std::size_t kMaxBlocks = 2048;
 constexpr std::size_t kMaxSplitBits = std::size_t{128} << 20;
+// Chance is read where at least half of the lines' time falls inside the
+// reference's extent; with fewer such offsets than this, at every offset.
+constexpr std::size_t kMinChanceOffsets = 64;
+// A line start further than this from every reference start counts as this
+// far when the offset is settled between frames.
+constexpr std::int64_t kSettleCapFrames = 2;
+// Ratio 1 is kept unless another stands this much higher.
+constexpr double kOtherRatioMargin = 1.0;
 
 // Sorted by start, overlapping and touching spans merged, empty ones gone.
 template <class S>
@@ -69,6 +80,8 @@ WideInt Gcd(WideInt a, WideInt b) noexcept {
 std::int64_t Scaled(std::int64_t frame, FrameScale r) {
   return static_cast<std::int64_t>(RoundHalfUp(WideInt{frame} * r.num, r.den));
 }
+
+bool SameScale(FrameScale a, FrameScale b) { return a.num * b.den == b.num * a.den; }
 
 // The overlap of shifted spans with the reference's, for every offset from
 // -max to max, in frames.
@@ -123,20 +136,94 @@ class OverlapCurve {
   std::int64_t base_ = 0, base_slope_ = 0;
 };
 
-// The best offset of a curve: the highest value, the smallest shift of equals.
-std::int64_t BestOffset(const std::vector<std::int64_t>& values, std::int64_t max_offset) {
+// For every offset from -max to max, how many line starts it places within a
+// frame of a reference start (onset).
+class HitCurve {
+ public:
+  explicit HitCurve(std::int64_t max_offset)
+      : max_(max_offset), steps_(static_cast<std::size_t>(2 * max_offset + 2)) {}
+
+  void Add(std::int64_t start, const std::vector<std::int64_t>& onsets) {
+    auto j = std::lower_bound(onsets.begin(), onsets.end(), start - max_ - 1);
+    for (; j != onsets.end() && *j <= start + max_ + 1; ++j) {
+      const std::int64_t lo = std::max(*j - start - 1, -max_), hi = std::min(*j - start + 1, max_);
+      if (lo > hi) continue;
+      ++steps_[static_cast<std::size_t>(lo + max_)];
+      --steps_[static_cast<std::size_t>(hi + max_ + 1)];
+    }
+  }
+
+  void Take(std::vector<std::int32_t>& values) {
+    values.resize(steps_.size() - 1);
+    std::int32_t value = 0;
+    for (std::size_t i = 0; i + 1 < steps_.size(); ++i) {
+      value += steps_[i];
+      values[i] = value;
+      steps_[i] = 0;
+    }
+    steps_.back() = 0;
+  }
+
+ private:
+  std::int64_t max_;
+  std::vector<std::int32_t> steps_;
+};
+
+// What chance scores: the median of a curve and its spread (the median
+// absolute deviation, scaled to a standard deviation), at no less than floor.
+struct Chance {
+  double level = 0;
+  double spread = 1;
+};
+
+template <class T>
+Chance ChanceOf(const std::vector<T>& values, const std::vector<std::int64_t>& coverage, std::int64_t least,
+                double floor) {
+  std::vector<double> sample;
+  sample.reserve(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i)
+    if (coverage[i] >= least) sample.push_back(static_cast<double>(values[i]));
+  if (sample.size() < kMinChanceOffsets) {
+    sample.clear();
+    for (const T& v : values) sample.push_back(static_cast<double>(v));
+  }
+  auto median = [](std::vector<double>& v) {
+    auto middle = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2);
+    std::nth_element(v.begin(), middle, v.end());
+    return *middle;
+  };
+  Chance chance;
+  chance.level = median(sample);
+  for (double& v : sample) v = std::abs(v - chance.level);
+  chance.spread = std::max(1.4826 * median(sample), floor);
+  return chance;
+}
+
+// The highest of a curve, the smallest shift of equals, as an index.
+template <class T>
+std::size_t BestIndex(const std::vector<T>& values, std::int64_t max_offset) {
   std::size_t best = static_cast<std::size_t>(max_offset);
   for (std::size_t i = 0; i < values.size(); ++i) {
     const std::int64_t d = static_cast<std::int64_t>(i) - max_offset;
     const std::int64_t best_d = static_cast<std::int64_t>(best) - max_offset;
     if (values[i] > values[best] || (values[i] == values[best] && std::llabs(d) < std::llabs(best_d))) best = i;
   }
-  return static_cast<std::int64_t>(best) - max_offset;
+  return best;
 }
 
 double Share(std::int64_t overlap, std::int64_t total) {
   return total <= 0 ? 0.0 : static_cast<double>(overlap) / static_cast<double>(total);
 }
+
+// The evidence for a set of lines at one scale, at every offset.
+struct Evidence {
+  FrameScale scale;
+  std::int64_t total = 0;             // frames of the lines' union
+  std::vector<std::int64_t> overlap;  // frames on screen with the reference
+  std::vector<float> standing;        // in spreads of chance
+  Chance overlap_chance, hit_chance;
+  std::size_t best = 0;               // the index of the highest standing
+};
 
 class Aligner {
  public:
@@ -146,12 +233,22 @@ class Aligner {
     std::vector<FrameSpan> ref;
     ref.reserve(reference.spans.size());
     const WideInt tick_den = WideInt{reference.ticks_per_second} * rate.den;
+    auto frame_of = [&](std::int64_t tick) {
+      return static_cast<std::int64_t>(RoundHalfUp(WideInt{tick} * rate.num, tick_den));
+    };
     for (const Span& s : reference.spans) {
-      ref.push_back({static_cast<std::int64_t>(RoundHalfUp(WideInt{s.start} * rate.num, tick_den)),
-                     static_cast<std::int64_t>(RoundHalfUp(WideInt{s.end} * rate.num, tick_den))});
+      ref.push_back({frame_of(s.start), frame_of(s.end)});
+      if (s.end > s.start) {
+        onsets_.push_back(frame_of(s.start));
+        exact_onsets_.push_back(WideInt{s.start} * rate.num);
+      }
     }
     reference_ = Union(std::move(ref));
     reference_total_ = TotalLength<FrameSpan, std::int64_t>(reference_);
+    std::sort(onsets_.begin(), onsets_.end());
+    onsets_.erase(std::unique(onsets_.begin(), onsets_.end()), onsets_.end());
+    std::sort(exact_onsets_.begin(), exact_onsets_.end());
+    exact_onsets_.erase(std::unique(exact_onsets_.begin(), exact_onsets_.end()), exact_onsets_.end());
     // Exact time in units of 1 / (rate.num * ticks_per_second) seconds: a
     // frame x is x * den * T of them, a tick t is t * num.
     frame_unit_ = WideInt{rate.den} * reference.ticks_per_second;
@@ -170,68 +267,62 @@ class Aligner {
     }
     max_offset_ = static_cast<std::int64_t>(RoundHalfUp(WideInt{options.max_offset_ms} * rate.num,
                                                         WideInt{1000} * rate.den));
-    same_match_ = std::max<std::int64_t>(
-        1, static_cast<std::int64_t>(RoundHalfUp(WideInt{kSameMatchMs} * rate.num, WideInt{1000} * rate.den)));
+    same_answer_ = std::max<std::int64_t>(
+        1, static_cast<std::int64_t>(RoundHalfUp(WideInt{kSameAnswerMs} * rate.num, WideInt{1000} * rate.den)));
+    for (const AlignLine& line : lines_) starts_.push_back(line.start);
+    std::sort(starts_.begin(), starts_.end());
   }
 
   std::optional<Alignment> Run() {
     if (reference_.empty() || lines_.empty()) return std::nullopt;
-    OverlapCurve curve(max_offset_);
-    for (const RateRatio& r : ratios_) {
-      const FrameScale ratio = ScaleRatio(r);
-      std::vector<FrameSpan> mapped = MappedSpans(0, lines_.size(), ratio);
-      ratio_totals_.push_back(TotalLength<FrameSpan, std::int64_t>(mapped));
-      for (const FrameSpan& s : mapped) curve.Add(s, reference_);
-      curves_.emplace_back();
-      curve.Take(curves_.back());
-    }
-    if (ratio_totals_[0] == 0) return std::nullopt;
+    for (const RateRatio& r : ratios_) evidence_.push_back(Weigh(0, lines_.size(), ScaleRatio(r)));
+    if (evidence_[0].total == 0) return std::nullopt;
 
     Alignment result;
     result.ratio = ChooseRatio();
-    ratio_ = ScaleRatio(ratios_[result.ratio]);
+    const Evidence& chosen = evidence_[result.ratio];
+    ratio_ = chosen.scale;
     std::vector<std::pair<std::size_t, std::int64_t>> runs;  // first line index, offset
     if (options_.splits)
-      runs = SplitRuns(curve);
+      runs = SplitRuns(chosen);
     else
-      runs = {{0, BestOffset(curves_[result.ratio], max_offset_)}};
+      runs = {{0, Offset(chosen.best)}};
 
-    std::int64_t overlap = 0;
     for (std::size_t k = 0; k < runs.size(); ++k) {
       const std::size_t first = runs[k].first;
       const std::size_t last = k + 1 < runs.size() ? runs[k + 1].first : lines_.size();
       AlignRun run;
       run.first_line = lines_[first].number;
       run.last_line = lines_[last - 1].number;
-      run.offset = Settle(first, last, runs[k].second);
-      std::vector<std::int64_t> values;
-      std::int64_t total = 0;
       if (runs.size() == 1) {
-        values = curves_[result.ratio];
-        total = ratio_totals_[result.ratio];
+        run.offset = Settle(first, last, runs[k].second);
+        const std::size_t at = Index(run.offset);
+        run.score = Share(chosen.overlap[at], std::min(chosen.total, reference_total_));
+        run.standing = chosen.standing[at];
+        run.runner_up = RunnerUpOfAll(result.ratio, run.offset);
       } else {
-        std::vector<FrameSpan> mapped = MappedSpans(first, last, ratio_);
-        total = TotalLength<FrameSpan, std::int64_t>(mapped);
-        for (const FrameSpan& s : mapped) curve.Add(s, reference_);
-        curve.Take(values);
+        const Evidence own = Weigh(first, last, ratio_);
+        run.offset = Settle(first, last, runs[k].second);
+        const std::size_t at = Index(run.offset);
+        run.score = Share(own.overlap[at], std::min(own.total, reference_total_));
+        run.standing = own.standing[at];
+        run.runner_up = RunnerUp(own, result.ratio, run.offset);
       }
-      const std::int64_t at = values[static_cast<std::size_t>(run.offset + max_offset_)];
-      overlap += at;
-      run.score = Share(at, std::min(total, reference_total_));
-      run.runner_up = runs.size() == 1 ? RunnerUpOfAll(run.offset)
-                                       : RunnerUp(values, total, result.ratio, run.offset);
-      run.clear = at > 0 && run.runner_up.score <= kClearShare * run.score;
+      run.clear = run.standing >= kMinStanding && run.runner_up.standing <= kRivalShare * run.standing;
       result.runs.push_back(run);
     }
-    result.score = Share(overlap, std::min(ratio_totals_[result.ratio], reference_total_));
+    result.score = WholeScore(result.runs, runs);
     result.clear = true;
-    double worst = -1;
+    double worst = -1e300;
     for (const AlignRun& run : result.runs) {
       result.clear = result.clear && run.clear;
-      const double share = run.score > 0 ? run.runner_up.score / run.score : 2.0;
-      if (share > worst) {
-        worst = share;
+      // The least clear run: the one furthest from the rule, as a share of it.
+      const double shortfall = std::max(1 - run.standing / kMinStanding,
+                                        run.runner_up.standing / std::max(run.standing, 1e-9) - kRivalShare);
+      if (shortfall > worst) {
+        worst = shortfall;
         result.runner_up = run.runner_up;
+        result.standing = run.standing;
       }
     }
     result.ratios = ratios_;
@@ -240,6 +331,8 @@ class Aligner {
 
  private:
   FrameScale ScaleRatio(const RateRatio& r) const { return *ScaleOf(r, lines_rate_, options_.rate); }
+  std::int64_t Offset(std::size_t index) const { return static_cast<std::int64_t>(index) - max_offset_; }
+  std::size_t Index(std::int64_t offset) const { return static_cast<std::size_t>(offset + max_offset_); }
 
   std::vector<FrameSpan> MappedSpans(std::size_t first, std::size_t last, FrameScale ratio) const {
     std::vector<FrameSpan> spans;
@@ -249,85 +342,142 @@ class Aligner {
     return Union(std::move(spans));
   }
 
-  std::int64_t BestValue(std::size_t ratio) const {
-    const std::vector<std::int64_t>& v = curves_[ratio];
-    return *std::max_element(v.begin(), v.end());
+  // The overlap, the line starts on reference starts and the share of the
+  // lines inside the reference's extent, at every offset; chance from them.
+  Evidence Weigh(std::size_t first, std::size_t last, FrameScale scale) const {
+    Evidence e;
+    e.scale = scale;
+    const std::vector<FrameSpan> mapped = MappedSpans(first, last, scale);
+    e.total = TotalLength<FrameSpan, std::int64_t>(mapped);
+    OverlapCurve curve(max_offset_);
+    for (const FrameSpan& s : mapped) curve.Add(s, reference_);
+    curve.Take(e.overlap);
+    const std::vector<FrameSpan> extent{{reference_.front().start, reference_.back().end}};
+    std::vector<std::int64_t> coverage;
+    for (const FrameSpan& s : mapped) curve.Add(s, extent);
+    curve.Take(coverage);
+    HitCurve hit_curve(max_offset_);
+    for (std::size_t i = first; i < last; ++i) hit_curve.Add(Scaled(lines_[i].start, scale), onsets_);
+    std::vector<std::int32_t> hits;
+    hit_curve.Take(hits);
+
+    // Spreads of no less than a tenth of the average line and one line: a
+    // reference so sparse that chance never varies is not taken for proof.
+    const double line = static_cast<double>(e.total) / static_cast<double>(last - first);
+    e.overlap_chance = ChanceOf(e.overlap, coverage, (e.total + 1) / 2, std::max(1.0, line / 10));
+    e.hit_chance = ChanceOf(hits, coverage, (e.total + 1) / 2, 1.0);
+    e.standing.resize(e.overlap.size());
+    for (std::size_t i = 0; i < e.overlap.size(); ++i)
+      e.standing[i] = static_cast<float>(Standing(e, static_cast<double>(e.overlap[i]), hits[i]));
+    e.best = BestIndex(e.standing, max_offset_);
+    return e;
   }
 
-  double ScoreOf(std::size_t ratio, std::int64_t value) const {
-    return Share(value, std::min(ratio_totals_[ratio], reference_total_));
+  static double Standing(const Evidence& e, double overlap, double hits) {
+    return ((overlap - e.overlap_chance.level) / e.overlap_chance.spread +
+            (hits - e.hit_chance.level) / e.hit_chance.spread) /
+           std::sqrt(2.0);
   }
 
-  // 1 unless another ratio scores clearly better.
+  // 1 unless another ratio stands clearly higher.
   std::size_t ChooseRatio() const {
     std::size_t best = 0;
-    double best_score = ScoreOf(0, BestValue(0));
-    const double one = best_score;
-    for (std::size_t r = 1; r < ratios_.size(); ++r) {
-      const double score = ScoreOf(r, BestValue(r));
-      if (score >= kRatioMargin * one && score > best_score) {
+    const double one = evidence_[0].standing[evidence_[0].best];
+    double best_standing = one;
+    for (std::size_t r = 1; r < evidence_.size(); ++r) {
+      const double standing = evidence_[r].standing[evidence_[r].best];
+      if (standing > one + kOtherRatioMargin && standing > best_standing) {
         best = r;
-        best_score = score;
+        best_standing = standing;
       }
     }
     return best;
   }
 
-  // Where a mapping puts the middle line's start.
-  WideInt MiddleAt(FrameScale ratio, std::int64_t offset) const {
-    return offset + Scaled(lines_[lines_.size() / 2].start, ratio);
+  // Whether a mapping at scale and offset puts at least half of the lines'
+  // starts within the same-answer distance of where the chosen one puts them.
+  bool SameAnswer(FrameScale scale, std::int64_t offset, FrameScale chosen, std::int64_t chosen_offset) const {
+    const double delta = static_cast<double>(offset - chosen_offset);
+    const double tolerance = static_cast<double>(same_answer_);
+    if (SameScale(scale, chosen)) return std::abs(delta) <= tolerance;
+    const double slope = static_cast<double>(scale.num) / static_cast<double>(scale.den) -
+                         static_cast<double>(chosen.num) / static_cast<double>(chosen.den);
+    double lo = (-tolerance - delta) / slope, hi = (tolerance - delta) / slope;
+    if (lo > hi) std::swap(lo, hi);
+    const auto from = std::lower_bound(starts_.begin(), starts_.end(), lo,
+                                       [](std::int64_t s, double v) { return static_cast<double>(s) < v; });
+    const auto to = std::upper_bound(starts_.begin(), starts_.end(), hi,
+                                     [](double v, std::int64_t s) { return v < static_cast<double>(s); });
+    return 2 * (to - from) >= static_cast<std::ptrdiff_t>(starts_.size());
   }
 
-  // The best candidate of every ratio that places the middle line more than
-  // the same-match distance from where the best puts it.
-  AlignCandidate RunnerUpOfAll(std::int64_t offset) const {
-    const WideInt middle = MiddleAt(ratio_, offset);
+  // The candidate of any ratio that stands highest while placing most lines
+  // elsewhere than the chosen mapping does.
+  AlignCandidate RunnerUpOfAll(std::size_t ratio, std::int64_t offset) const {
     AlignCandidate best;
-    for (std::size_t r = 0; r < ratios_.size(); ++r) {
-      const FrameScale scaled = ScaleRatio(ratios_[r]);
-      const std::vector<std::int64_t>& v = curves_[r];
-      for (std::size_t i = 0; i < v.size(); ++i) {
-        const std::int64_t d = static_cast<std::int64_t>(i) - max_offset_;
-        WideInt gap = MiddleAt(scaled, d) - middle;
-        if (gap < 0) gap = -gap;
-        if (gap <= same_match_) continue;
-        const double score = ScoreOf(r, v[i]);
-        if (score > best.score) best = {r, d, score};
+    best.standing = -1e300;
+    for (std::size_t r = 0; r < evidence_.size(); ++r) {
+      const Evidence& e = evidence_[r];
+      for (std::size_t i = 0; i < e.standing.size(); ++i) {
+        if (static_cast<double>(e.standing[i]) <= best.standing) continue;
+        if (SameAnswer(e.scale, Offset(i), evidence_[ratio].scale, offset)) continue;
+        best = {r, Offset(i), Share(e.overlap[i], std::min(e.total, reference_total_)), e.standing[i]};
       }
     }
+    if (best.standing == -1e300) best = {ratio, offset, 0.0, 0.0};
     return best;
   }
 
-  AlignCandidate RunnerUp(const std::vector<std::int64_t>& values, std::int64_t total, std::size_t ratio,
-                          std::int64_t offset) const {
-    AlignCandidate best{ratio, 0, 0.0};
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      const std::int64_t d = static_cast<std::int64_t>(i) - max_offset_;
-      if (std::llabs(d - offset) <= same_match_) continue;
-      const double score = Share(values[i], std::min(total, reference_total_));
-      if (score > best.score) best = {ratio, d, score};
+  AlignCandidate RunnerUp(const Evidence& e, std::size_t ratio, std::int64_t offset) const {
+    AlignCandidate best{ratio, offset, 0.0, 0.0};
+    bool found = false;
+    for (std::size_t i = 0; i < e.standing.size(); ++i) {
+      if (std::llabs(Offset(i) - offset) <= same_answer_) continue;
+      if (found && static_cast<double>(e.standing[i]) <= best.standing) continue;
+      best = {ratio, Offset(i), Share(e.overlap[i], std::min(e.total, reference_total_)), e.standing[i]};
+      found = true;
     }
     return best;
   }
 
-  // The offset near a grid optimum with the most overlap in exact time.
+  // Between frames: of the offsets next to the one found, the one that puts
+  // the line starts nearest to reference starts in exact time; then the one
+  // with the most overlap; then the one found.
   std::int64_t Settle(std::size_t first, std::size_t last, std::int64_t offset) const {
     std::vector<Span> base;
     base.reserve(last - first);
     for (std::size_t i = first; i < last; ++i)
       base.push_back({Scaled(lines_[i].start, ratio_), Scaled(lines_[i].end, ratio_)});
-    base = Union(std::move(base));
     std::int64_t best = offset;
-    WideInt best_overlap = -1;
+    WideInt best_distance = -1, best_overlap = -1;
+    const std::vector<Span> merged = Union(base);
     for (std::int64_t d : {offset, offset - 1, offset + 1, offset - 2, offset + 2}) {
       if (d < -max_offset_ || d > max_offset_) continue;
-      const WideInt overlap = ExactOverlap(base, d);
-      if (overlap > best_overlap) {
+      const WideInt distance = OnsetDistance(base, d);
+      const WideInt overlap = ExactOverlap(merged, d);
+      if (best_distance < 0 || distance < best_distance || (distance == best_distance && overlap > best_overlap)) {
+        best_distance = distance;
         best_overlap = overlap;
         best = d;
       }
     }
     return best;
+  }
+
+  // The sum over lines of how far each start lies from the nearest reference
+  // start, each at most kSettleCapFrames, in exact time units.
+  WideInt OnsetDistance(const std::vector<Span>& frames, std::int64_t offset) const {
+    const WideInt cap = WideInt{kSettleCapFrames} * frame_unit_;
+    WideInt sum = 0;
+    for (const Span& s : frames) {
+      const WideInt at = (WideInt{s.start} + offset) * frame_unit_;
+      auto j = std::lower_bound(exact_onsets_.begin(), exact_onsets_.end(), at);
+      WideInt nearest = cap;
+      if (j != exact_onsets_.end()) nearest = std::min(nearest, *j - at);
+      if (j != exact_onsets_.begin()) nearest = std::min(nearest, at - *(j - 1));
+      sum += nearest;
+    }
+    return sum;
   }
 
   // The overlap of the frame spans shifted by offset with the reference, in
@@ -348,104 +498,154 @@ class Aligner {
     return overlap;
   }
 
+  // The share of the whole result's time on screen that falls on the
+  // reference, each frame of either counted once however the runs meet.
+  double WholeScore(const std::vector<AlignRun>& found,
+                    const std::vector<std::pair<std::size_t, std::int64_t>>& runs) const {
+    std::vector<FrameSpan> spans;
+    spans.reserve(lines_.size());
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+      const std::size_t last = k + 1 < runs.size() ? runs[k + 1].first : lines_.size();
+      for (std::size_t i = runs[k].first; i < last; ++i)
+        spans.push_back({Scaled(lines_[i].start, ratio_) + found[k].offset,
+                         Scaled(lines_[i].end, ratio_) + found[k].offset});
+    }
+    spans = Union(std::move(spans));
+    std::int64_t overlap = 0;
+    std::size_t j = 0;
+    for (const FrameSpan& s : spans) {
+      while (j < reference_.size() && reference_[j].end <= s.start) ++j;
+      for (std::size_t k = j; k < reference_.size() && reference_[k].start < s.end; ++k)
+        overlap += std::max<std::int64_t>(0, std::min(s.end, reference_[k].end) - std::max(s.start, reference_[k].start));
+    }
+    return Share(overlap, std::min(TotalLength<FrameSpan, std::int64_t>(spans), reference_total_));
+  }
+
   // The split search: blocks of lines in order, each at an offset; staying at
-  // the previous block's offset is free, moving costs the split penalty.
-  std::vector<std::pair<std::size_t, std::int64_t>> SplitRuns(OverlapCurve& curve) const {
-    const std::size_t width = curve.Size();
+  // the previous block's offset is free, moving costs the split penalty. The
+  // gains are the whole file's standing, block by block.
+  std::vector<std::pair<std::size_t, std::int64_t>> SplitRuns(const Evidence& whole) const {
+    const std::size_t width = whole.overlap.size();
     const std::size_t blocks =
         std::max<std::size_t>(1, std::min({lines_.size(), kMaxBlocks, kMaxSplitBits / width}));
     const std::size_t block_size = (lines_.size() + blocks - 1) / blocks;
     const std::size_t count = (lines_.size() + block_size - 1) / block_size;
-    std::int64_t penalty = static_cast<std::int64_t>(
-        RoundHalfUp(WideInt{kSplitPenaltySeconds} * options_.rate.num, options_.rate.den));
+    double penalty = kSplitStanding;
     for (;;) {
-      std::vector<std::int64_t> offsets = SearchSplits(curve, block_size, count, penalty);
+      std::vector<std::int64_t> offsets = SearchSplits(whole, block_size, count, penalty);
       std::vector<std::pair<std::size_t, std::int64_t>> runs;
       for (std::size_t b = 0; b < count; ++b)
         if (runs.empty() || runs.back().second != offsets[b]) runs.push_back({b * block_size, offsets[b]});
       if (runs.size() <= kMaxSplits + 1) {
-        if (block_size > 1)
-          for (std::size_t k = 1; k < runs.size(); ++k) MoveSplit(runs, k, block_size);
+        for (std::size_t k = 1; k < runs.size(); ++k) MoveSplit(whole, runs, k, block_size);
         return runs;
       }
       penalty *= 2;
     }
   }
 
-  std::vector<std::int64_t> SearchSplits(OverlapCurve& curve, std::size_t block_size, std::size_t count,
-                                         std::int64_t penalty) const {
-    const std::size_t width = curve.Size();
-    std::vector<std::int64_t> value(width, 0), gain;
+  std::vector<std::int64_t> SearchSplits(const Evidence& whole, std::size_t block_size, std::size_t count,
+                                         double penalty) const {
+    const std::size_t width = whole.overlap.size();
+    const double to_overlap = 1 / (std::sqrt(2.0) * whole.overlap_chance.spread);
+    const double to_hits = 1 / (std::sqrt(2.0) * whole.hit_chance.spread);
+    OverlapCurve curve(max_offset_);
+    HitCurve hit_curve(max_offset_);
+    std::vector<double> value(width, 0);
+    std::vector<std::int64_t> gain;
+    std::vector<std::int32_t> hits;
     std::vector<bool> moved(count * width);
     std::vector<std::size_t> came_from(count, 0);
     for (std::size_t b = 0; b < count; ++b) {
       const std::size_t first = b * block_size, last = std::min(lines_.size(), first + block_size);
-      for (std::size_t i = first; i < last; ++i)
+      for (std::size_t i = first; i < last; ++i) {
         curve.Add({Scaled(lines_[i].start, ratio_), Scaled(lines_[i].end, ratio_)}, reference_);
+        hit_curve.Add(Scaled(lines_[i].start, ratio_), onsets_);
+      }
       curve.Take(gain);
+      hit_curve.Take(hits);
       const std::size_t top = static_cast<std::size_t>(std::max_element(value.begin(), value.end()) - value.begin());
-      const std::int64_t jump = value[top] - penalty;
+      const double jump = value[top] - penalty;
       came_from[b] = top;
       for (std::size_t i = 0; i < width; ++i) {
         if (b > 0 && jump > value[i]) {
           value[i] = jump;
           moved[b * width + i] = true;
         }
-        value[i] += gain[i];
+        value[i] += static_cast<double>(gain[i]) * to_overlap + hits[i] * to_hits;
       }
     }
     std::vector<std::int64_t> offsets(count);
-    std::size_t at = static_cast<std::size_t>(
-        BestOffset(value, curve.MaxOffset()) + curve.MaxOffset());
+    std::size_t at = BestIndex(value, max_offset_);
     for (std::size_t b = count; b-- > 0;) {
-      offsets[b] = static_cast<std::int64_t>(at) - curve.MaxOffset();
+      offsets[b] = Offset(at);
       if (moved[b * width + at]) at = came_from[b];
     }
     return offsets;
   }
 
-  // Frames of one line on screen with the reference at an offset.
-  std::int64_t LineOverlap(std::size_t i, std::int64_t offset) const {
+  // One line's evidence at an offset, in the whole file's spreads.
+  double LineGain(const Evidence& whole, std::size_t i, std::int64_t offset) const {
     const std::int64_t a = Scaled(lines_[i].start, ratio_) + offset, b = Scaled(lines_[i].end, ratio_) + offset;
     std::int64_t overlap = 0;
     auto j = std::lower_bound(reference_.begin(), reference_.end(), a,
                               [](const FrameSpan& r, std::int64_t v) { return r.end <= v; });
     for (; j != reference_.end() && j->start < b; ++j) overlap += std::min(b, j->end) - std::max(a, j->start);
-    return overlap;
+    auto o = std::lower_bound(onsets_.begin(), onsets_.end(), a - 1);
+    const bool hit = o != onsets_.end() && *o <= a + 1;
+    return (static_cast<double>(overlap) / whole.overlap_chance.spread + (hit ? 1 / whole.hit_chance.spread : 0)) /
+           std::sqrt(2.0);
   }
 
-  // A split found between blocks, moved to the line between them that fits best.
-  void MoveSplit(std::vector<std::pair<std::size_t, std::int64_t>>& runs, std::size_t k,
+  // A split found between blocks, moved to the line near it that fits best.
+  // Of places that fit as well, one that keeps the new file in order (the
+  // later run's first start not before the earlier run's last), and of those
+  // the widest gap between two lines, where a cut scene leaves one.
+  void MoveSplit(const Evidence& whole, std::vector<std::pair<std::size_t, std::int64_t>>& runs, std::size_t k,
                  std::size_t block_size) const {
     const std::size_t lo = std::max(runs[k - 1].first + 1, runs[k].first - std::min(runs[k].first, block_size));
     const std::size_t hi = std::min(k + 1 < runs.size() ? runs[k + 1].first - 1 : lines_.size() - 1,
                                     runs[k].first + block_size);
-    // Moving the split from lo to split: lines lo..split-1 go to the earlier run.
-    std::int64_t gain = 0, best_gain = 0;
-    std::size_t best = lo;
-    for (std::size_t i = lo; i < hi; ++i) {
-      gain += LineOverlap(i, runs[k - 1].second) - LineOverlap(i, runs[k].second);
-      if (gain > best_gain) {
-        best_gain = gain;
-        best = i + 1;
-      }
+    const std::int64_t before = runs[k - 1].second, after = runs[k].second;
+    // With the split at p, lines lo..p-1 go to the earlier run.
+    struct Place {
+      std::size_t at;
+      double gain;
+      bool in_order;
+      std::int64_t gap;
+    };
+    std::vector<Place> places;
+    double gain = 0;
+    for (std::size_t p = lo; p <= hi; ++p) {
+      if (p > lo) gain += LineGain(whole, p - 1, before) - LineGain(whole, p - 1, after);
+      const bool in_order = Scaled(lines_[p].start, ratio_) + after >= Scaled(lines_[p - 1].start, ratio_) + before;
+      places.push_back({p, gain, in_order, std::int64_t{lines_[p].start} - lines_[p - 1].end});
     }
-    runs[k].first = best;
+    const bool any_in_order = std::any_of(places.begin(), places.end(), [](const Place& p) { return p.in_order; });
+    const Place* best = nullptr;
+    constexpr double kEven = 1e-9;
+    for (const Place& p : places) {
+      if (any_in_order && !p.in_order) continue;
+      if (!best || p.gain > best->gain + kEven || (p.gain > best->gain - kEven && p.gap > best->gap)) best = &p;
+    }
+    runs[k].first = best->at;
   }
 
   const std::vector<AlignLine>& lines_;
   const AlignOptions& options_;
   std::vector<RateRatio> ratios_;
   std::vector<FrameSpan> reference_;
+  std::vector<std::int64_t> onsets_;  // reference starts, in frames, sorted
   std::int64_t reference_total_ = 0;
   struct WideSpan {
     WideInt start, end;
   };
   std::vector<WideSpan> exact_reference_;
+  std::vector<WideInt> exact_onsets_;
+  std::vector<std::int64_t> starts_;  // the lines' starts, sorted
   WideInt frame_unit_ = 1;
-  std::int64_t max_offset_ = 0, same_match_ = 1;
-  std::vector<std::int64_t> ratio_totals_;
-  std::vector<std::vector<std::int64_t>> curves_;
+  std::int64_t max_offset_ = 0, same_answer_ = 1;
+  std::vector<Evidence> evidence_;
   Rate lines_rate_;
   FrameScale ratio_;
 };

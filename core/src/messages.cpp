@@ -1,6 +1,8 @@
 // The texts that Krel shows.
 #include "krel/messages.h"
 
+#include <cmath>
+
 #include "decimal.h"
 #include "krel/align.h"
 #include "krel/convert.h"
@@ -298,6 +300,8 @@ std::string AudioUndecodableMessage(std::string_view path, std::string_view reas
 
 std::string NoSoundMessage(std::string_view path) { return "the audio of " + std::string(path) + " holds no sound"; }
 
+std::string NoSpeechReason(std::string_view path) { return "no speech found in " + std::string(path); }
+
 namespace {
 
 // A score in hundredths, written without the locale: "0.93".
@@ -310,6 +314,13 @@ std::string ScoreText(double score) {
 std::string OffsetClock(std::int64_t frames, const Rate& rate) {
   const std::int64_t ms = OffsetMs(frames, rate);
   return (ms < 0 ? "-" : "+") + Clock(ms < 0 ? -ms : ms);
+}
+
+// How far above chance, in tenths: "24.1 above chance", "1.5 below chance".
+std::string StandingText(double standing) {
+  const auto tenths = static_cast<std::int64_t>(std::abs(standing) * 10 + 0.5);
+  return detail::Decimal(tenths / 10) + "." + detail::Decimal(tenths % 10) +
+         (standing < 0 && tenths > 0 ? " below chance" : " above chance");
 }
 
 std::string CandidateText(const Alignment& alignment, const AlignCandidate& candidate, const Rate& rate) {
@@ -340,8 +351,9 @@ std::string AlignmentNote(const Alignment& alignment, const Rate& original_rate,
   }
   const RateRatio& ratio = alignment.ratios[alignment.ratio];
   if (!ratio.IsOne()) text += "\r\nrates " + ratio.from_name + " to " + ratio.to_name;
-  text += "\r\nscore " + ScoreText(alignment.score) + ", runner-up " + ScoreText(alignment.runner_up.score) +
-          " at " + CandidateText(alignment, alignment.runner_up, rate);
+  text += "\r\nscore " + ScoreText(alignment.score) + " (" + StandingText(alignment.standing) + "), runner-up " +
+          ScoreText(alignment.runner_up.score) + " (" + StandingText(alignment.runner_up.standing) + ") at " +
+          CandidateText(alignment, alignment.runner_up, rate);
   text += "\r\nrate " + RateName(original_rate) + " fps, from ";
   text += source == OriginalRateSource::FrameRateLine ? "the file's frame-rate line"
           : source == OriginalRateSource::Option      ? "--fps"
@@ -371,8 +383,9 @@ std::string NoClearMatchText(const Alignment& alignment, const Rate& rate) {
   std::string text = "no clear match: ";
   if (alignment.runs.size() > 1)
     text += "lines " + detail::Decimal(least->first_line) + "-" + detail::Decimal(least->last_line) + ": ";
-  return text + CandidateText(alignment, best, rate) + " scores " + ScoreText(least->score) + ", " +
-         CandidateText(alignment, least->runner_up, rate) + " scores " + ScoreText(least->runner_up.score);
+  return text + CandidateText(alignment, best, rate) + " scores " + ScoreText(least->score) + " (" +
+         StandingText(least->standing) + "), " + CandidateText(alignment, least->runner_up, rate) + " scores " +
+         ScoreText(least->runner_up.score) + " (" + StandingText(least->runner_up.standing) + ")";
 }
 
 std::string SpeechReferenceText(std::string_view path, int audio_track, double speech_fraction,

@@ -118,8 +118,10 @@ TEST_P(AlignEveryKind, TheNewFileIsTheTruthByteForByte) {
   EXPECT_FALSE(dir_.Exists("krel_err.txt"));
   EXPECT_EQ(result.outcome.message, dir_.Path("new.sub") +
                                         " generated\r\naligned to the reference\r\noffset +200 frames (+0:00:08.000)"
-                                        "\r\nscore 1.00, runner-up " +
-                                        result.outcome.message.substr(result.outcome.message.find("runner-up ") + 10));
+                                        "\r\nscore 1.00 (" +
+                                        result.outcome.message.substr(result.outcome.message.find("score 1.00 (") + 12));
+  // The best stands far above chance; the runner-up, an answer elsewhere, does not.
+  EXPECT_NE(result.outcome.message.find(" above chance), runner-up "), std::string::npos);
 }
 
 std::string KindName(const testing::TestParamInfo<SubtitleKind>& row) {

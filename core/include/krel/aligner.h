@@ -4,9 +4,13 @@
 // round(f * p / q): a whole-frame offset and a ratio p/q from a short list,
 // and with splits an offset for each run of lines.
 //
-// The search runs on the frame grid of the file's rate, where every
-// candidate's score is an exact count of frames on screen together with the
-// reference; the offsets found are then settled by the overlap in exact time.
+// The search runs on the frame grid of the file's rate. Every candidate is
+// weighed by two pieces of evidence: the frames on screen together with the
+// reference (broad: a line on screen for reading time still overlaps), and
+// the line starts that fall within a frame of a reference start (sharp: a
+// subtitle starts where its speech starts). Each is measured against chance,
+// as unrelated timing scores it on the same film and file, so that a verdict
+// means the same on a film of sparse speech as on one of dense dialogue.
 #pragma once
 
 #include <cstddef>
@@ -56,12 +60,16 @@ struct AlignOptions {
   std::optional<Rate> lines_rate;  // of the file's frames, when not rate: each ratio is then on top of rate / lines_rate
 };
 
-// A candidate mapping and how well it fits: the share of on-screen time that
-// falls on the reference's spans, over the smaller of the two totals.
+// A candidate mapping and how well it fits. score: the share of on-screen
+// time that falls on the reference's spans, over the smaller of the two
+// totals (0 to 1). standing: how far its evidence stands above what offsets
+// and ratios that place the lines by chance score, in spreads of chance (a
+// standard score: 0 is chance, unrelated films reach about 4 at their best).
 struct AlignCandidate {
   std::size_t ratio = 0;  // into AlignOptions::ratios, as the aligner completed them
   std::int64_t offset = 0;
   double score = 0;
+  double standing = 0;
 };
 
 // The lines from first_line to last_line take offset (and the common ratio).
@@ -70,7 +78,8 @@ struct AlignRun {
   std::int64_t last_line = 0;
   std::int64_t offset = 0;
   double score = 0;
-  AlignCandidate runner_up;  // the best that places these lines elsewhere
+  double standing = 0;
+  AlignCandidate runner_up;  // the best that places most of these lines elsewhere
   bool clear = false;
 };
 
@@ -78,16 +87,19 @@ struct Alignment {
   std::vector<RateRatio> ratios;  // as tried, 1 first
   std::size_t ratio = 0;
   std::vector<AlignRun> runs;     // in line order; one without splits
-  double score = 0;               // of the whole result
+  double score = 0;               // of the whole result, each frame of the reference counted once
+  double standing = 0;            // of the least clear run
   AlignCandidate runner_up;       // of the least clear run
-  bool clear = false;             // every run is clearly ahead of its runner-up
+  bool clear = false;             // every run is clearly ahead of chance and of its runner-up
 };
 
-// How far ahead the best must be: a runner-up scoring above this share of
-// the best makes the match unclear.
-inline constexpr double kClearShare = 0.75;
-// How much better another ratio must score than 1 to be taken instead.
-inline constexpr double kRatioMargin = 1.1;
+// A run is clear when its standing is at least kMinStanding and its
+// runner-up's (a candidate that places most of its lines more than
+// kSameAnswerMs away) is at most kRivalShare of it. Measured on the films of
+// bench/align-corpus (README, "Automatic sync").
+inline constexpr double kMinStanding = 8.0;
+inline constexpr double kRivalShare = 0.6;
+inline constexpr std::int64_t kSameAnswerMs = 1000;
 
 // The time of a signed number of frames at rate, in milliseconds, halves
 // away from 0 so that an offset and its opposite read alike.

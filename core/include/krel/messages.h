@@ -176,13 +176,16 @@ std::string NoSoundMessage(std::string_view path);
 inline constexpr const char* kAlignNeedsRateReason = "the file has no frame-rate line: give its rate with --fps";
 inline constexpr const char* kNoLinesToAlignReason = "the file has no subtitle line to align";
 inline constexpr const char* kNoSpansToAlignReason = "the reference has no cue that lasts";
+// "no speech found in %s": a video or sound reference in which no one
+// speaks, named by its path as given.
+std::string NoSpeechReason(std::string_view path);
 // A whole-frame offset and its time at the rate: "+312 frames (+0:00:12.480)".
 std::string FrameOffsetText(std::int64_t frames, const Rate& rate);
 // What was found, for the message after "generated":
 //   aligned to %s
 //   offset %s | lines %d-%d: offset %s (one line a run)
 //   rates %s to %s                                (when not 1)
-//   score %.2f, runner-up %.2f at %s
+//   score %.2f (%.1f above chance), runner-up %.2f (%.1f above chance) at %s
 //   rate %s fps, from the file's frame-rate line | from --fps | from the video
 //     | from the rate chosen for the file (the window's rate for the times)
 //   the new file at the video's %s fps             (when it differs)
@@ -192,7 +195,8 @@ std::string AlignmentNote(const Alignment& alignment, const Rate& rate, Original
                           const std::optional<Rate>& video_rate, std::string_view reference);
 // "the rates %s and %s cannot be combined exactly"
 std::string RatesApartReason(const Rate& rate, const Rate& video_rate);
-// "no clear match: %s scores %.2f, %s scores %.2f; --force writes the best"
+// "no clear match: %s scores %.2f (%.1f above chance), %s scores %.2f (%.1f
+// above chance); --force writes the best". A standing under 0 reads "below chance".
 std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate);
 // The same without "; --force writes the best", for a front end that offers
 // its own way to write the best anyway.
