@@ -530,8 +530,11 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
 
   result.alignment = AlignLines(source.lines, source.count, reference,
                                 AlignOptionsFor(rates, request.ratios, request.max_offset_ms, request.splits));
-  if (!result.alignment)
-    return refuse(Outcome::RefusedBecause(source.lines.empty() ? kNoLinesToAlignReason : kNoSpansToAlignReason));
+  if (!result.alignment) {
+    if (source.lines.empty()) return refuse(Outcome::RefusedBecause(kNoLinesToAlignReason));
+    const bool told = reference.spans.empty() && !request.empty_reference.empty();
+    return refuse(Outcome::RefusedBecause(told ? request.empty_reference : std::string(kNoSpansToAlignReason)));
+  }
   const Alignment& found = *result.alignment;
   if (!found.clear && !request.force) return refuse(Outcome::RefusedBecause(NoClearMatchReason(found, new_rate)));
 

@@ -2,8 +2,10 @@
 #include "media_file.h"
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <system_error>
+#include <vector>
 
 #include "krel/frame_mapping.h"
 #include "krel/media/speech.h"
@@ -51,7 +53,54 @@ Start StartOf(std::int64_t timestamp, AVRational base) {
   return {num, base.den};
 }
 
+// FFmpeg writes a video or a sound under this name's extension.
+bool NamedAsMedia(const std::string& path) {
+  const AVOutputFormat* format = av_guess_format(nullptr, path.c_str(), nullptr);
+  return format && (format->audio_codec != AV_CODEC_ID_NONE || format->video_codec != AV_CODEC_ID_NONE);
+}
+
+// Text: no control byte but tab, the line ends, form feed, Ctrl-Z (the end of
+// old DOS files) and escape (ANSI art). Every subtitle file that Krel reads
+// is text, and so are those of FFmpeg's text subtitle readers.
+bool IsText(const unsigned char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const unsigned char c = bytes[i];
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A && c != 0x1B)
+      return false;
+  }
+  return true;
+}
+
+// FFmpeg's probe finds a container in the first bytes, by their content alone
+// (no name), with a score above the one at which FFmpeg reads on to be sure.
+bool ProbedAsMedia(const std::string& path) {
+  constexpr std::size_t kProbeBytes = 64 * 1024;
+  std::vector<unsigned char> head(kProbeBytes + AVPROBE_PADDING_SIZE, 0);  // FFmpeg reads past the end
+  std::ifstream in(path, std::ios::binary);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(kProbeBytes));
+  const auto size = static_cast<std::size_t>(in.gcount());
+  if (IsText(head.data(), size)) return false;
+  AVProbeData probe{};
+  probe.filename = "";
+  probe.buf = head.data();
+  probe.buf_size = static_cast<int>(size);
+  int score = AVPROBE_SCORE_RETRY;
+  return av_probe_input_format2(&probe, 1, &score) != nullptr;
+}
+
 }  // namespace
+
+std::optional<std::string> NotMediaReason(const std::string& path) {
+  const bool named = NamedAsMedia(path);
+  if (!named && !ProbedAsMedia(path)) return std::nullopt;
+  try {
+    const MediaFile file(path);
+    if (!named || !file.audio().empty() || file.video() >= 0) return std::nullopt;
+    return NoAudioStreamMessage(path);
+  } catch (const MediaError& error) {
+    return std::string(error.what());
+  }
+}
 
 MediaFile::MediaFile(const std::string& path) : path_(path) {
   av::QuietLogging();

@@ -33,6 +33,9 @@ struct AlignRequest {
   bool force = false;  // writes the best match even when it is not clearly ahead
   bool keep_malformed = false;  // malformed lines are written unchanged in their places, still reported
   std::string reference;  // how the message names the reference, such as "ref.srt (SubRip, 812 cues)"
+  // Why a reference without a single span cannot be aligned to, such as
+  // "no speech found in film.mkv"; "the reference has no cue that lasts" when empty.
+  std::string empty_reference;
 };
 
 struct AlignResult {

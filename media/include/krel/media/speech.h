@@ -53,6 +53,19 @@ struct Speech {
 // files, and takes plain text for ANSI art, so neither counts.
 bool IsMedia(const std::string& path);
 
+// For a file that IsMedia turns down and no subtitle reader takes either: why
+// it cannot be read as a film, when it looks like one, else nothing. It looks
+// like one when its name ends as FFmpeg names a video or a sound (film.mkv,
+// song.mp3; not film.srt or film.sub, which FFmpeg writes as subtitles), or
+// when its first 64 KiB are not text, FFmpeg's probe knows a container in
+// them, and it cannot be opened (a film cut short in its header). Text never
+// looks like a film by content, and a file that opens with only subtitle
+// streams (VobSub, SAMI) only by its name, so no subtitle file is called a
+// broken film. The reason is ReadSpeech's line: "film.mkv cannot be read as
+// media: Invalid data found when processing input", "film.mkv is empty", or
+// "film.mkv has no audio stream" when it opens with neither sound nor picture.
+std::optional<std::string> NotMediaReason(const std::string& path);
+
 // Decodes the audio stream and finds its speech, streaming: memory stays
 // small whatever the length. Throws MediaError.
 Speech ReadSpeech(const std::string& path, const SpeechOptions& options = {});
