@@ -29,10 +29,10 @@ struct FrameSpan {
   std::int64_t end = 0;
 };
 
-// A split must win back this many spreads of the whole file's chance, so
-// that a few lines that fit elsewhere by chance never split a run; a run of
-// lines that really moved wins far more, the more lines it holds.
-constexpr double kSplitStanding = 6.0;
+// A split must win back this many spreads of the whole file's chance; then
+// each run must stand on its own, as a whole file must (PruneRuns), so that a
+// few lines that fit elsewhere by chance never split a run.
+constexpr double kSplitStanding = 3.0;
 constexpr std::size_t kMaxSplits = 8;
 // The split search keeps one bit per block and offset.
 constexpr std::size_t kMaxBlocks = 2048;
@@ -538,9 +538,33 @@ class Aligner {
         if (runs.empty() || runs.back().second != offsets[b]) runs.push_back({b * block_size, offsets[b]});
       if (runs.size() <= kMaxSplits + 1) {
         for (std::size_t k = 1; k < runs.size(); ++k) MoveSplit(whole, runs, k, block_size);
+        PruneRuns(runs);
         return runs;
       }
       penalty *= 2;
+    }
+  }
+
+  // A run that is not clear by itself at its offset, or that stands nearly
+  // as high at a neighbour's, joins that neighbour; until every run stands.
+  void PruneRuns(std::vector<std::pair<std::size_t, std::int64_t>>& runs) const {
+    for (bool joined = true; joined && runs.size() > 1;) {
+      joined = false;
+      for (std::size_t k = 0; k < runs.size() && !joined; ++k) {
+        const std::size_t last = k + 1 < runs.size() ? runs[k + 1].first : lines_.size();
+        const Evidence own = Weigh(runs[k].first, last, ratio_);
+        const double standing = own.standing[Index(runs[k].second)];
+        const std::size_t neighbour = k > 0 ? k - 1 : k + 1;
+        const double there = own.standing[Index(runs[neighbour].second)];
+        if (standing >= kMinStanding && there < kRivalShare * standing) continue;
+        if (k > 0) {
+          runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(k));
+        } else {
+          runs.erase(runs.begin());
+          runs.front().first = 0;
+        }
+        joined = true;
+      }
     }
   }
 

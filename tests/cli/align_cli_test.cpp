@@ -76,7 +76,8 @@ TEST_F(AlignCli, JsonTellsWhatWasFound) {
   EXPECT_EQ(j["runs"].Array()[0]["last_line"].Number(), 61);
   EXPECT_TRUE(j["clear"].Bool());
   EXPECT_GT(j["score"].Number(), 0.99);
-  EXPECT_LT(j["runner_up"]["score"].Number(), 0.75 * j["score"].Number());
+  EXPECT_GE(j["standing"].Number(), 8.0);
+  EXPECT_LE(j["runner_up"]["standing"].Number(), 0.6 * j["standing"].Number());
   EXPECT_NE(j["message"].String().find("offset +150 frames (+0:00:06.000)"), std::string::npos);
 }
 

@@ -207,6 +207,7 @@ TEST_P(SplitCases, EachRunFindsItsOffset) {
     EXPECT_EQ(found->runs[k].first_line, static_cast<std::int64_t>(GetParam().cuts[k].first) + 1) << k;
   }
   EXPECT_EQ(WorstMiss(*found, original, truth), 0);
+  EXPECT_LE(found->score, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -254,7 +255,147 @@ TEST(Aligner, RandomFilmsComeBack) {
     std::vector<std::size_t> beside_cuts;
     for (std::size_t k = 1; k < runs.size(); ++k) beside_cuts.insert(beside_cuts.end(), {runs[k].first - 1, runs[k].first});
     EXPECT_LE(WorstMiss(*found, original, truth, beside_cuts), stretched && !ratio.IsOne() ? 1 : 0) << seed;
+    EXPECT_LE(found->score, 1.0) << seed;
   }
+}
+
+// Speech as a detector finds it under dense dialogue: each line's voice
+// starts at the line's start (to a few ms) and ends 0.3 to 1.2 s before the
+// line leaves the screen, pauses under 300 ms are closed, and people speak
+// most of the time. A plateau of overlap, and chance that overlaps a lot.
+struct SpeechShape {
+  int jitter_ms = 20;        // of each detected start
+  bool merge_close = true;   // pauses under 300 ms closed
+  int unspoken_percent = 0;  // lines with no voice under them
+  int extra_percent = 0;     // speech with no line (unsubtitled, or noise taken for speech)
+};
+
+Timeline MakeSpeech(const std::vector<AlignLine>& truth, Rate rate, const SpeechShape& shape, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> percent(0, 99);
+  auto ms_of = [&](std::int64_t frame) {
+    return static_cast<std::int64_t>(RoundHalfUp(WideInt{frame} * rate.den * 1000, rate.num));
+  };
+  std::vector<Span> spans;  // in ms
+  for (const AlignLine& line : truth) {
+    if (percent(random) < shape.unspoken_percent) continue;
+    const std::int64_t start = ms_of(line.start) + std::uniform_int_distribution<int>(-shape.jitter_ms, shape.jitter_ms)(random);
+    const std::int64_t end = std::max(start + 400, ms_of(line.end) - std::uniform_int_distribution<int>(300, 1200)(random));
+    spans.push_back({start, end});
+    if (percent(random) < shape.extra_percent) spans.push_back({end + 150, end + 150 + 900});
+  }
+  Timeline speech{100, {}};
+  for (const Span& s : spans) {
+    const Span ticks{s.start / 10, s.end / 10};
+    if (shape.merge_close && !speech.spans.empty() && ticks.start - speech.spans.back().end < 30)
+      speech.spans.back().end = std::max(speech.spans.back().end, ticks.end);
+    else
+      speech.spans.push_back(ticks);
+  }
+  return speech;
+}
+
+// Lines of 1.2 to 4 s with gaps of 0.2 to 1.5 s: people speak some 60 % of the time.
+std::vector<AlignLine> MakeDenseFilm(unsigned seed, std::size_t count, Rate rate) {
+  std::mt19937 random(seed);
+  auto frames = [&](int lo_ms, int hi_ms) {
+    const int ms = std::uniform_int_distribution<int>(lo_ms, hi_ms)(random);
+    return static_cast<std::int32_t>(RoundHalfUp(WideInt{ms} * rate.num, WideInt{1000} * rate.den));
+  };
+  std::vector<AlignLine> lines;
+  std::int32_t at = frames(3000, 6000);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t start = at, end = start + frames(1200, 4000);
+    lines.push_back({static_cast<std::int64_t>(i + 1), start, end});
+    at = end + frames(200, 1500);
+  }
+  return lines;
+}
+
+struct SpeechCase {
+  const char* name;
+  std::size_t lines;
+  std::int64_t offset;
+  Rate from, to;
+  SpeechShape shape;
+};
+
+class SpeechCases : public ::testing::TestWithParam<SpeechCase> {};
+
+// Right answers on dense speech are clear, and their starts land where the
+// voice starts, not where the overlap of whole spans is flattest.
+TEST_P(SpeechCases, DenseDialogueIsClearAndStartsOnTheVoice) {
+  const SpeechCase& c = GetParam();
+  for (unsigned seed = 1; seed <= 4; ++seed) {
+    const std::vector<AlignLine> truth = MakeDenseFilm(seed, c.lines, kPal);
+    const Timeline speech = MakeSpeech(truth, kPal, c.shape, seed + 100);
+    const std::vector<AlignLine> original = Unmap(truth, c.from, c.to, c.offset);
+    const std::optional<Alignment> found = Align(original, speech, Search(false));
+    ASSERT_TRUE(found) << seed;
+    EXPECT_TRUE(found->clear) << seed << ": " << found->standing << " against " << found->runner_up.standing;
+    EXPECT_EQ(found->ratios[found->ratio].from, c.from) << seed;
+    EXPECT_EQ(found->ratios[found->ratio].to, c.to) << seed;
+    EXPECT_LE(WorstMiss(*found, original, truth), 1) << seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Aligner, SpeechCases,
+    ::testing::Values(SpeechCase{"TwoMinutes", 30, 300, kPal, kPal, {}},
+                      SpeechCase{"Longer", 300, -2000, kPal, kPal, {}},
+                      SpeechCase{"UnspokenAndExtra", 120, 77, kPal, kPal, {20, true, 15, 15}},
+                      SpeechCase{"RateChange", 120, -50, kPal, kFilm, {}},
+                      // 0.1 % from 25 / 24: only the starts tell them apart.
+                      SpeechCase{"CloseRates", 60, 40, kPal, Rate{24, 1}, {10, true, 0, 0}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// However much of the film is speech, an unrelated one is refused.
+TEST(Aligner, RefusesUnrelatedDenseSpeech) {
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const std::vector<AlignLine> film = MakeDenseFilm(seed, 60 * seed, kPal);
+    const Timeline other = MakeSpeech(MakeDenseFilm(seed + 50, 60 * seed, kPal), kPal, {}, seed);
+    for (const bool splits : {false, true}) {
+      const std::optional<Alignment> found = Align(film, other, Search(splits));
+      ASSERT_TRUE(found);
+      EXPECT_FALSE(found->clear) << seed << (splits ? " with splits: " : ": ") << found->standing << " against "
+                                 << found->runner_up.standing;
+    }
+  }
+}
+
+// On a 3-minute film a cut before the last 11 lines is found: a split need
+// not win back a fixed length of time, only stand out from chance.
+TEST(Aligner, ShortFilmSplitsForAFewLines) {
+  const std::vector<AlignLine> truth = MakeDenseFilm(9, 50, kPal);
+  const Timeline speech = MakeSpeech(truth, kPal, {}, 3);
+  std::vector<AlignLine> original = Unmap(truth, kPal, kPal, 0);
+  for (std::size_t i = 39; i < original.size(); ++i) original[i].start -= 150, original[i].end -= 150;
+  const std::optional<Alignment> found = Align(original, speech, Search(true));
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->clear);
+  ASSERT_EQ(found->runs.size(), 2u);
+  EXPECT_EQ(found->runs[1].first_line, 40);
+  EXPECT_EQ(found->runs[1].offset, 150);
+  EXPECT_LE(found->score, 1.0);
+}
+
+// A scene cut from the film between two lines 40 s apart: the lines before
+// the cut fit either side as well as a chance line does, and the split goes
+// where the file keeps its order, in the gap.
+TEST(Aligner, ASplitKeepsTheFileInOrder) {
+  std::vector<AlignLine> truth = MakeDenseFilm(4, 200, kPal);
+  for (std::size_t i = 120; i < truth.size(); ++i) truth[i].start += 1000, truth[i].end += 1000;  // 40 s of no lines
+  // The film lost 35 s of that gap: the later lines come 875 frames earlier.
+  std::vector<AlignLine> film = truth;
+  for (std::size_t i = 120; i < film.size(); ++i) film[i].start -= 875, film[i].end -= 875;
+  const Timeline reference = MakeReference(film, kPal, {}, 8);
+  const std::optional<Alignment> found = Align(truth, reference, Search(true));
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->clear);
+  ASSERT_EQ(found->runs.size(), 2u);
+  EXPECT_EQ(found->runs[1].first_line, 121);
+  EXPECT_EQ(found->runs[1].offset, -875);
+  EXPECT_LE(found->score, 1.0);
 }
 
 TEST(Aligner, NothingToAlign) {
