@@ -1,6 +1,7 @@
 // Files that are not films, films without sound, and damaged films: each a
 // MediaError with one line, or the sound that can be decoded with what was
-// lost counted; and IsMedia telling films from subtitle files.
+// lost counted; IsMedia telling films from subtitle files; and which files
+// that are neither still look like films.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@ namespace {
 
 using media::IsMedia;
 using media::MediaError;
+using media::NotMediaReason;
 using media::ReadSpeech;
 
 // A subtitle file as FFmpeg's MicroDVD reader takes it: with a frame-rate line.
@@ -147,6 +149,59 @@ TEST(IsMedia, SubtitleFilesAndTextAreNot) {
   }
   EXPECT_FALSE(IsMedia(dir.Path("missing.mkv")));
 }
+
+// A file that is no film to IsMedia, written as name: its bytes, or the first
+// cut bytes of a generated film (all of it at 0).
+struct LookAlike {
+  const char* name;
+  std::string bytes;
+  const char* film;
+  std::size_t cut;
+  const char* reason;  // what follows the path, or nullptr: it does not look like a film
+};
+
+class NotMedia : public ::testing::TestWithParam<LookAlike> {};
+
+// Looks like a film by its name, or by bytes that are not text and that FFmpeg
+// knows as a container it cannot open; the reason is ReadSpeech's own.
+TEST_P(NotMedia, ReasonOnlyForWhatLooksLikeAFilm) {
+  const LookAlike& file = GetParam();
+  TempDir dir;
+  std::string bytes = file.film ? ReadFile(FilmPath(file.film)) : file.bytes;
+  if (file.cut > 0) bytes.resize(file.cut);
+  const std::string path = dir.Write(file.name, bytes);
+  ASSERT_FALSE(IsMedia(path));
+  if (!file.reason) {
+    EXPECT_EQ(NotMediaReason(path), std::nullopt);
+    return;
+  }
+  EXPECT_EQ(NotMediaReason(path), std::optional<std::string>(path + file.reason));
+  EXPECT_THROW_MSG(ReadSpeech(path), MediaError, path + file.reason);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, NotMedia,
+    ::testing::Values(
+        LookAlike{"garbage.mkv", Garbage(65536), nullptr, 0,
+                  " cannot be read as media: Invalid data found when processing input"},
+        LookAlike{"notes.mp4", "Plain text named as a film.\n", nullptr, 0,
+                  " cannot be read as media: Invalid data found when processing input"},
+        LookAlike{"empty.wav", "", nullptr, 0, " is empty"},
+        LookAlike{"subtitles.mkv", "", "subtitles.mkv", 0, " has no audio stream"},
+        // A download cut short, named as no film: its first bytes tell.
+        LookAlike{"film.mkv.part", "", "film.mkv", 300, " cannot be read as media: Input/output error"},
+        LookAlike{"download", "", "film.aac.mp4", 1000,
+                  " cannot be read as media: Invalid data found when processing input"},
+        // Neither by name nor by content.
+        LookAlike{"garbage.bin", Garbage(65536), nullptr, 0, nullptr},
+        LookAlike{"program", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10) + Garbage(4096), nullptr, 0, nullptr},
+        LookAlike{"notes.txt", "These are the notes for the film.\n", nullptr, 0, nullptr},
+        // Subtitle files that FFmpeg reads: by their names and by their text.
+        LookAlike{"film.sub", SubtitleBytes(), nullptr, 0, nullptr},
+        LookAlike{"film.srt", "1\n00:00:01,000 --> 00:00:02,000\nHello\n", nullptr, 0, nullptr},
+        LookAlike{"film.smi", "<SAMI><BODY><SYNC Start=1000><P>Hello</SAMI>\n", nullptr, 0, nullptr},
+        LookAlike{"subtitles", "", "subtitles.mkv", 0, nullptr}),
+    [](const ::testing::TestParamInfo<LookAlike>& row) { return TestName(row.param.name); });
 
 }  // namespace
 }  // namespace krel::test

@@ -13,6 +13,8 @@
 #   tracks.mkv      30 s, audio stream 0 music only (AC-3), stream 1 the speech (AAC)
 #   silent.mkv      2 s of video at 30000/1001 without audio
 #   rate15.mkv      2 s of video at 15 fps with a tone
+#   tone.mkv        5 s of video at 25 fps with a steady tone, no speech
+#   subtitles.mkv   a Matroska file with one SubRip stream and nothing else
 set -euo pipefail
 [ $# -eq 1 ] || { echo "usage: make_test_films.sh OUT_DIR" >&2; exit 64; }
 here=$(cd "$(dirname "$0")" && pwd)
@@ -35,4 +37,8 @@ make=$here/make_film.sh
 ffmpeg -nostdin -v error -y -f lavfi -i "color=c=gray:s=64x36:r=30000/1001:d=2" -c:v libx264 -preset ultrafast "$out/silent.mkv"
 ffmpeg -nostdin -v error -y -f lavfi -i "color=c=gray:s=64x36:r=15:d=2" -f lavfi -i "sine=f=440:d=2" \
   -c:v libx264 -preset ultrafast -c:a aac "$out/rate15.mkv"
+ffmpeg -nostdin -v error -y -f lavfi -i "color=c=gray:s=64x36:r=25:d=5" -f lavfi -i "sine=f=440:d=5" \
+  -c:v libx264 -preset ultrafast -c:a aac "$out/tone.mkv"
+printf '1\n00:00:01,000 --> 00:00:02,000\nHello\n\n2\n00:00:03,000 --> 00:00:04,000\nWorld\n' >"$out/subtitles.srt"
+ffmpeg -nostdin -v error -y -i "$out/subtitles.srt" -c:s srt "$out/subtitles.mkv"
 echo "$stamp" >"$out/stamp"
