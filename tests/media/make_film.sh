@@ -48,7 +48,40 @@
 #   --also FORMAT:CODEC  the same film once more with one speech track in
 #                        CODEC, as NAME.CODEC.FORMAT (repeatable; the truth is
 #                        the same; an audio FORMAT has no video)
-#   --sample-rate HZ     48000 (default), --channels N 2 (default)
+#   --sample-rate HZ     48000 (default), --channels N 2 (default); with 6 a
+#                        5.1 film: the dialogue alone in the front centre, the
+#                        music, effects and noise in the other five (the LFE
+#                        low-passed), coded with the 5.1 layout
+#   --voice KIND         who speaks: espeak (default, espeak-ng's voices),
+#                        flite (flite's kal, slt, rms, awb and kal16 at several
+#                        speeds), real-es or real-it (prompts recorded by a
+#                        person, from asterisk-core-sounds-es-wav / -it-wav,
+#                        drawn from the seed, those of 0.8 to 10 s; a sentence's
+#                        text is the prompt's name and its number in the film,
+#                        so each is unique)
+#   --density WHAT       normal (default: gaps of 0.6 to 6 s, speech about 45 %
+#                        of the time), dense (gaps of 0.2 to 3.4 s, about 60 %)
+#                        or sparse (gaps of 4 to 20 s, about 20 %)
+#   --seed N             another film of the same script (0, the default, is
+#                        today's): other gaps, sentence order, voices, prompts
+#                        and music
+#   --music-file SET     real music in place of the synthetic loops: hyperrogue
+#                        (hyperrogue-music) or drascula (drascula-music), pieces
+#                        and places in them drawn from the seed
+#   --music-level DB     the music in the gaps and under the sentences at DB
+#                        against the voice (RMS of each over where it plays;
+#                        -10 for --music-file by default); music where the
+#                        sentences would be (a music track) is at the voice's
+#                        level. With it or --music-file, NAME.sounds lists all
+#                        music where nobody speaks, that under the sentences too
+#   --noise-color C      pink (default), white or brown
+#   --snr DB             the noise at DB under the voice's RMS over its spoken
+#                        parts (in place of --noise)
+#   --reverb             the voice in a reverberant room (sox reverb)
+#   --telephone          the voice through a telephone: 300 to 3400 Hz
+#
+# The levels of --music-level and --snr are against the dry voice, before
+# --reverb and --telephone.
 #
 # Everything is placed in whole milliseconds (the sound is at a rate with a
 # whole number of samples a millisecond, 8000 to 48000), so the truth is exact,
@@ -63,9 +96,19 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 name=film format=mkv rate=24000/1001 seconds=90 script=1 cut="" delay=0
 mute=",," unsubtitled=",," sample_rate=48000 channels=2 under_level=0.12 under_every=4 noise_level=0.03
 tracks=() also=()
+voice=espeak density=normal seed_option=0 music_set="" music_level="" noise_color=pink snr="" reverb=0 telephone=0
 usage() { sed -n '3,4p' "$0" >&2; exit 64; }
 while [ $# -gt 1 ]; do
   case "$1" in
+    --reverb) reverb=1; shift; continue ;;
+    --telephone) telephone=1; shift; continue ;;
+    --voice) voice=$2 ;;
+    --density) density=$2 ;;
+    --seed) seed_option=$2 ;;
+    --music-file) music_set=$2 ;;
+    --music-level) music_level=$2 ;;
+    --noise-color) noise_color=$2 ;;
+    --snr) snr=$2 ;;
     --name) name=$2 ;;
     --format) format=$2 ;;
     --rate) rate=$2 ;;
@@ -88,6 +131,22 @@ while [ $# -gt 1 ]; do
 done
 [ $# -eq 1 ] || usage
 out=$1
+bad() { echo "make_film: $1" >&2; exit 64; }
+case "$voice" in
+  espeak | flite) ;;
+  real-es) prompt_dir=/usr/share/asterisk/sounds/es_MX_f_Allison ;;
+  real-it) prompt_dir=/usr/share/asterisk/sounds/it_IT_m_Carlo ;;
+  *) bad "unknown voice $voice" ;;
+esac
+case "$density" in normal | dense | sparse) ;; *) bad "unknown density $density" ;; esac
+case "$noise_color" in pink | white | brown) ;; *) bad "unknown noise colour $noise_color" ;; esac
+case "$music_set" in
+  "") ;;
+  hyperrogue) music_dir=/usr/share/hyperrogue/music ;;
+  drascula) music_dir=/usr/share/scummvm/drascula/audio ;;
+  *) bad "unknown music $music_set" ;;
+esac
+[ -z "$music_set" ] || [ -n "$music_level" ] || music_level=-10
 mkdir -p "$out/.clips"
 clips=$out/.clips
 work=$(mktemp -d "$out/.work.XXXXXX")
@@ -124,7 +183,24 @@ format_of "$format"
 # A fixed pseudo-random sequence (the minimal standard generator), so that the
 # same options always give the same film on any machine.
 seed=$((script * 7919 + 17))
+[ "$seed_option" -eq 0 ] || seed=$(( (seed + seed_option * 104729) % 2147483646 + 1 ))
 next_random() { seed=$((seed * 16807 % 2147483647)); random=$((seed % $1)); }
+# A second sequence for what only the later options draw (the sentences'
+# order, prompts, pieces of music), so that the first one, and with it every
+# film made without them, stays as it was.
+pick=$(( (script * 48271 + seed_option * 69621 + 3) % 2147483646 + 1 ))
+next_pick() { pick=$((pick * 16807 % 2147483647)); random=$((pick % $1)); }
+# shuffle ARRAY: the array's items in an order drawn from that sequence.
+shuffle() {
+  local -n items=$1
+  local k item
+  for ((k = ${#items[@]} - 1; k > 0; k--)); do
+    next_pick $((k + 1))
+    item=${items[$k]}
+    items[k]=${items[$random]}
+    items[random]=$item
+  done
+}
 
 samples() { soxi -s "$1"; }
 # to_whole_ms IN OUT: IN at the film's rate, mono, padded to a whole millisecond.
@@ -133,7 +209,10 @@ to_whole_ms() {
   local n pad
   n=$(samples "$work/whole.wav")
   pad=$(( (per_ms - n % per_ms) % per_ms ))
-  sox "$work/whole.wav" "$2" pad 0 "${pad}s"
+  # Through a file of its own, renamed into place, as another film made in
+  # the same folder at the same time may be reading the clips.
+  sox "$work/whole.wav" "$work/clip.wav" pad 0 "${pad}s"
+  mv -f "$work/clip.wav" "$2"
 }
 length_ms() { echo $(( $(samples "$1") / per_ms )); }
 
@@ -141,15 +220,47 @@ voices=(en-us en-gb en-us+f3 en-gb-scotland en-us+m3 en-gb-x-rp+f2)
 speeds=(160 175 140 190 150 170 130)
 # speak INDEX TEXT: the clip of sentence INDEX (from 0) of this script, its
 # silence at both ends trimmed, so the truth starts and ends with the voice.
+# Another seed turns the voices against the sentences, so its clips are
+# named by the voice, the speed and the text.
 speak() {
   local clip=$clips/s$script-$1-$sample_rate.wav
+  [ "$seed_option" -eq 0 ] || clip=$clips/e$(( $1 % 42 ))-$(cksum <<<"$2" | cut -d' ' -f1)-$sample_rate.wav
   if [ ! -f "$clip" ]; then
     espeak-ng -v "${voices[$1 % ${#voices[@]}]}" -s "${speeds[$1 % ${#speeds[@]}]}" -w "$work/said.wav" "$2"
-    sox "$work/said.wav" "$work/trimmed.wav" silence 1 0.01 0.3% reverse silence 1 0.01 0.3% reverse
-    to_whole_ms "$work/trimmed.wav" "$clip"
+    trim_voice "$work/said.wav" "$clip"
   fi
   echo "$clip"
 }
+trim_voice() {
+  sox "$1" "$work/trimmed.wav" silence 1 0.01 0.3% reverse silence 1 0.01 0.3% reverse
+  to_whole_ms "$work/trimmed.wav" "$2"
+}
+# flite_speak INDEX TEXT: the same with flite's voices, slower and faster.
+flite_voices=(kal slt rms awb kal16)
+stretches=(1.0 0.9 1.15 0.85 1.05 0.95 1.2)
+flite_speak() {
+  local clip=$clips/f$(( $1 % 35 ))-$(cksum <<<"$2" | cut -d' ' -f1)-$sample_rate.wav
+  if [ ! -f "$clip" ]; then
+    flite -voice "${flite_voices[$1 % ${#flite_voices[@]}]}" --setf duration_stretch="${stretches[$1 % ${#stretches[@]}]}" \
+      -t "$2" -o "$work/said.wav"
+    trim_voice "$work/said.wav" "$clip"
+  fi
+  echo "$clip"
+}
+# recorded PROMPT: a prompt of $prompt_dir, trimmed as a sentence is.
+recorded() {
+  local clip=$clips/$voice-${1%.wav}-$sample_rate.wav
+  [ -f "$clip" ] || trim_voice "$prompt_dir/$1" "$clip"
+  echo "$clip"
+}
+# The prompts that are speech (no tones and beeps), in an order drawn from the
+# seed; a film takes them in turn and starts over when it has used them all.
+prompts=()
+if [ -n "${prompt_dir:-}" ]; then
+  mapfile -t prompts < <(cd "$prompt_dir" && printf '%s\n' *.wav | LC_ALL=C sort | grep -viE 'tone|beep|dtmf|ascending|descending')
+  shuffle prompts
+fi
+next_prompt=0
 
 # Music: chords of plucked strings over a held low tone and a soft beat, in
 # four keys; each loop lasts 12 s, longer than any place it fills.
@@ -191,9 +302,37 @@ effect() {
   echo "$clip"
 }
 
+# Real music: music_piece LEN draws a piece of the set that lasts LEN ms or
+# more, and a place in it, into piece ("FILE FROM_MS", decoded once into the
+# clips at the film's rate, mono).
+pieces=()
+[ -z "$music_set" ] || mapfile -t pieces < <(printf '%s\n' "$music_dir"/*.ogg | LC_ALL=C sort)
+declare -A piece_ms=()
+music_piece() {
+  local tries file clip
+  for ((tries = 0; tries < 50; tries++)); do
+    next_pick ${#pieces[@]}
+    file=${pieces[$random]}
+    clip=$clips/$music_set-$(basename "$file" .ogg)-$sample_rate.wav
+    if [ ! -f "$clip" ]; then
+      sox "$file" -r "$sample_rate" -c 1 "$work/piece.wav"
+      mv -f "$work/piece.wav" "$clip"
+    fi
+    [ -n "${piece_ms[$clip]:-}" ] || piece_ms[$clip]=$(length_ms "$clip")
+    if [ "${piece_ms[$clip]}" -gt "$1" ]; then
+      next_pick $((piece_ms[$clip] - $1))
+      piece="$clip $random"
+      return
+    fi
+  done
+  bad "no piece of $music_set lasts $1 ms"
+}
+
 # The story: sentence i of the script at start[i] for len[i] ms, with a gap of
-# 0.6 to 6 s before the next; music in most long gaps, an effect in some.
+# 0.6 to 6 s before the next (as --density says); music in most long gaps, an
+# effect in some.
 mapfile -t lines < <(grep "^$script|" "$here/sentences.txt" | cut -d'|' -f2-)
+[ "$seed_option" -eq 0 ] || shuffle lines
 story_ms=$((seconds * 1000))
 first=$((2000 + (delay > 0 ? delay : 0)))
 starts=() lens=() texts=() files=()
@@ -203,19 +342,40 @@ i=0
 while :; do
   text=${lines[$((i % ${#lines[@]}))]}
   [ "$i" -lt "${#lines[@]}" ] || text="$text ($((i / ${#lines[@]} + 1)))"
-  clip=$(speak "$i" "$text")
+  case "$voice" in
+    espeak) clip=$(speak $((i + seed_option)) "$text") ;;
+    flite) clip=$(flite_speak $((i + seed_option)) "$text") ;;
+    *)  # the next prompt of 0.8 to 10 s, as long as a subtitle
+      for ((k = 0; k < ${#prompts[@]}; k++)); do
+        prompt=${prompts[$((next_prompt % ${#prompts[@]}))]}
+        next_prompt=$((next_prompt + 1))
+        clip=$(recorded "$prompt")
+        len=$(length_ms "$clip")
+        [ "$len" -lt 800 ] || [ "$len" -gt 10000 ] || break
+      done
+      text="${prompt%.wav} $((i + 1))" ;;
+  esac
   len=$(length_ms "$clip")
   [ $((t + len + 500)) -le "$story_ms" ] || break
   starts+=("$t") lens+=("$len") texts+=("$text") files+=("$clip")
-  next_random 5400
-  gap=$((600 + random))
+  case "$density" in
+    normal) next_random 5400; gap=$((600 + random)) ;;
+    dense) next_random 3200; gap=$((200 + random)) ;;
+    sparse) next_random 16000; gap=$((4000 + random)) ;;
+  esac
   end=$((t + len))
   # What falls into the gap ends 300 ms before the next sentence and the
   # story's end.
   room=$(( (end + gap < story_ms ? gap : story_ms - end) - 600 ))
   if [ "$room" -ge 1900 ] && [ $((i % 3)) -ne 2 ]; then
     next_random 4
-    music+=("$((end + 300)) $room $(music_loop "$random")")
+    if [ -n "$music_set" ]; then
+      music_piece "$room"
+      music+=("$((end + 300)) $room $piece")
+    else
+      # A loop lasts 12 s; a longer gap (--density sparse) has 11.5 s of it.
+      music+=("$((end + 300)) $((room < 11500 ? room : 11500)) $(music_loop "$random")")
+    fi
   elif [ "$room" -ge 1200 ]; then
     next_random 5
     fx=$(effect "$random")
@@ -227,13 +387,18 @@ while :; do
 done
 
 # track OUT SEGMENTS...: one mono track of the story's length holding each
-# "START LEN FILE" segment (in order, not overlapping) and silence between.
+# "START LEN FILE [FROM]" segment (in order, not overlapping; FROM ms into FILE,
+# else its start) and silence between.
 track() {
-  local out=$1 at=0 parts=() start len file
+  local out=$1 at=0 parts=() start len file from
   shift
   for segment in "$@"; do
-    read -r start len file <<<"$segment"
-    parts+=("|sox -R $file -p trim 0 $((len * per_ms))s fade 0.01 $((len * per_ms))s 0.01 pad $(( (start - at) * per_ms ))s 0")
+    read -r start len file from <<<"$segment"
+    if [ -z "$from" ]; then
+      parts+=("|sox -R $file -p trim 0 $((len * per_ms))s fade 0.01 $((len * per_ms))s 0.01 pad $(( (start - at) * per_ms ))s 0")
+    else
+      parts+=("|sox -R $file -p trim $((from * per_ms))s $((len * per_ms))s fade 0.01 $((len * per_ms))s 0.01 pad $(( (start - at) * per_ms ))s 0")
+    fi
     at=$((start + len))
   done
   parts+=("|sox -R -n -r $sample_rate -c 1 -p trim 0 $(( (story_ms - at) * per_ms ))s")
@@ -243,19 +408,81 @@ track() {
 speech=() instead=()  # the sentences, and music of the same lengths for a music track
 for ((k = 0; k < ${#starts[@]}; k++)); do
   [[ $mute == *",$((k + 1)),"* ]] || speech+=("${starts[$k]} ${lens[$k]} ${files[$k]}")
-  instead+=("${starts[$k]} ${lens[$k]} $(music_loop $((k % 4)))")
+  if [ -n "$music_set" ]; then
+    music_piece "${lens[$k]}"
+    instead+=("${starts[$k]} ${lens[$k]} $piece")
+  else
+    instead+=("${starts[$k]} ${lens[$k]} $(music_loop $((k % 4)))")
+  fi
 done
 track "$work/speech.wav" ${speech[@]+"${speech[@]}"}
 track "$work/instead.wav" "${instead[@]}"
 track "$work/music.wav" ${music[@]+"${music[@]}"}
 track "$work/effects.wav" ${effects[@]+"${effects[@]}"}
 # Under some sentences quiet music as well, as under dialogue.
+# It starts 200 ms before the sentence and ends 200 ms after, 100 ms when the
+# gaps are dense (as short as 200 ms).
 under=()
+margin=200
+[ "$density" != dense ] || margin=100
 for ((k = 0; k < ${#starts[@]}; k += under_every)); do
-  under+=("$((starts[k] - 200)) $((lens[k] + 400)) $(music_loop $(( (k / under_every) % 4 )))")
+  if [ -n "$music_set" ]; then
+    music_piece $((lens[k] + 2 * margin))
+    under+=("$((starts[k] - margin)) $((lens[k] + 2 * margin)) $piece")
+  else
+    under+=("$((starts[k] - margin)) $((lens[k] + 2 * margin)) $(music_loop $(( (k / under_every) % 4 )))")
+  fi
 done
 track "$work/under.wav" "${under[@]}"
-sox -n -r "$sample_rate" -c 1 "$work/noise.wav" synth "$((story_ms * per_ms))s" pinknoise
+sox -n -r "$sample_rate" -c 1 "$work/noise.wav" synth "$((story_ms * per_ms))s" "${noise_color}noise"
+
+# The levels: each track's against the voice's, as RMS over where each plays.
+# A track is silent elsewhere, so that RMS is the whole track's less
+# 10 log10 of the share of the story it plays in.
+voice_file=$work/speech.wav voice_volume=1.0 instead_volume=1.0 music_volume=0.35 under_volume=$under_level
+noise_volume=$noise_level mix_format=()
+playing_ms() {  # playing_ms SEGMENTS...: their total length
+  local total=0 start len rest
+  for segment in "$@"; do
+    read -r start len rest <<<"$segment"
+    total=$((total + len))
+  done
+  echo "$total"
+}
+# rms_db TRACK MS: TRACK's RMS in dB over the MS ms it plays in (empty if none).
+rms_db() {
+  [ "$2" -gt 0 ] || return 0
+  sox "$1" -n stats 2>&1 | awk -v ms="$2" -v all="$story_ms" \
+    '/^RMS lev dB/ && $4 != "-inf" { printf "%.3f", $4 - 10 * log(ms / all) / log(10) }'
+}
+# volume_for TRACK MS DB: the volume that puts TRACK at DB against the voice.
+volume_for() {
+  local level
+  level=$(rms_db "$1" "$2")
+  if [ -z "$level" ] || [ -z "$voice_db" ]; then echo 0; return; fi
+  awk -v v="$voice_db" -v l="$level" -v d="$3" 'BEGIN { printf "%.6f", exp((v + d - l) / 20 * log(10)) }'
+}
+if [ -n "$music_level" ] || [ -n "$snr" ] || [ "$reverb" -eq 1 ] || [ "$telephone" -eq 1 ] || [ "$channels" -eq 6 ]; then
+  # Mixed in floating point, which does not clip before the film is
+  # brought to its level.
+  mix_format=(-e floating-point -b 32)
+fi
+if [ -n "$music_level" ] || [ -n "$snr" ]; then
+  voice_db=$(rms_db "$work/speech.wav" "$(playing_ms ${speech[@]+"${speech[@]}"})")
+  if [ -n "$music_level" ]; then
+    music_volume=$(volume_for "$work/music.wav" "$(playing_ms ${music[@]+"${music[@]}"})" "$music_level")
+    under_volume=$(volume_for "$work/under.wav" "$(playing_ms "${under[@]}")" "$music_level")
+    instead_volume=$(volume_for "$work/instead.wav" "$(playing_ms "${instead[@]}")" 0)
+  fi
+  [ -z "$snr" ] || noise_volume=$(volume_for "$work/noise.wav" "$story_ms" "-$snr")
+fi
+voice_effects=()
+[ "$reverb" -eq 0 ] || voice_effects+=(reverb)
+[ "$telephone" -eq 0 ] || voice_effects+=(sinc 300-3400)
+if [ ${#voice_effects[@]} -gt 0 ]; then
+  voice_file=$work/voice.wav
+  sox "$work/speech.wav" "${mix_format[@]}" "$voice_file" "${voice_effects[@]}"
+fi
 
 # The cut and the delay, as sox trims in samples of the story.
 cut_from=$story_ms cut_to=$story_ms
@@ -270,10 +497,22 @@ if [ "$delay" -ge 0 ]; then shift_sound=(trim "$((delay * per_ms))s"); else shif
 # stereo or as --channels says.
 sound() {
   [ ! -f "$work/sound-$1.wav" ] || return 0
-  local voice=$work/speech.wav
-  [ "$1" = speech ] || voice=$work/instead.wav
-  sox -m -v 1.0 "$voice" -v 0.35 "$work/music.wav" -v "$under_level" "$work/under.wav" -v 0.5 "$work/effects.wav" \
-    -v "$noise_level" "$work/noise.wav" -c 1 "$work/mixed.wav" ${edit[@]+"${edit[@]}"}
+  local voice=$voice_file volume=$voice_volume
+  [ "$1" = speech ] || voice=$work/instead.wav volume=$instead_volume
+  if [ "$channels" -eq 6 ]; then
+    # 5.1 in FFmpeg's order: front left, right and centre, LFE, surround
+    # left and right.
+    sox -m -v "$music_volume" "$work/music.wav" -v "$under_volume" "$work/under.wav" -v 0.5 "$work/effects.wav" \
+      -v "$noise_volume" "$work/noise.wav" "${mix_format[@]}" -c 1 "$work/bed.wav" ${edit[@]+"${edit[@]}"}
+    sox -v "$volume" "$voice" "${mix_format[@]}" "$work/centre.wav" ${edit[@]+"${edit[@]}"}
+    sox "$work/bed.wav" "$work/lfe.wav" lowpass 120
+    sox -M "$work/bed.wav" "$work/bed.wav" "$work/centre.wav" "$work/lfe.wav" "$work/bed.wav" "$work/bed.wav" \
+      "$work/sound-$1.wav" ${shift_sound[@]+"${shift_sound[@]}"} gain -n -1
+    return
+  fi
+  sox -m -v "$volume" "$voice" -v "$music_volume" "$work/music.wav" -v "$under_volume" "$work/under.wav" \
+    -v 0.5 "$work/effects.wav" -v "$noise_volume" "$work/noise.wav" ${mix_format[@]+"${mix_format[@]}"} -c 1 \
+    "$work/mixed.wav" ${edit[@]+"${edit[@]}"}
   sox "$work/mixed.wav" -c "$channels" "$work/sound-$1.wav" ${shift_sound[@]+"${shift_sound[@]}"} gain -n -1
 }
 
@@ -314,6 +553,7 @@ encode() {
     for ((a = 0; a < ${#args[@]}; a += 2)); do
       codecs+=("${args[$a]}:$k" "${args[$((a + 1))]}")
     done
+    [ "$channels" -ne 6 ] || codecs+=("-ch_layout:a:$k" 5.1)
     n=$((n + 1)) k=$((k + 1))
   done
   ffmpeg -nostdin -v error -y -threads 1 "${inputs[@]}" "${maps[@]}" "${codecs[@]}" "$out"
@@ -382,7 +622,7 @@ for ((k = 0; k < ${#starts[@]}; k++)); do
   [ "$end" -gt "$start" ] || continue
   start=$((start + shift_ms)) end=$((end + shift_ms))
   if [ "$first_what" = music ]; then
-    echo "$start $end music" >>"$out/$name.sounds"
+    [ -n "$music_level" ] || echo "$start $end music" >>"$out/$name.sounds"
   elif [[ $mute != *",$((k + 1)),"* ]]; then
     echo "$start $end ${texts[$k]}" >>"$out/$name.speech"
   fi
@@ -390,11 +630,32 @@ for ((k = 0; k < ${#starts[@]}; k++)); do
     echo "{$(frame "$start")}{$(frame "$end")}${texts[$k]}" >>"$out/$name.sub"
   fi
 done
-for segment in ${music[@]+"${music[@]}"} ${effects[@]+"${effects[@]}"}; do
-  read -r start len file <<<"$segment"
+sounded=(${music[@]+"${music[@]}"} ${effects[@]+"${effects[@]}"})
+[ -z "$music_level" ] || sounded=(${effects[@]+"${effects[@]}"})
+for segment in ${sounded[@]+"${sounded[@]}"}; do
+  read -r start len file from <<<"$segment"
   kind=music
   [[ $file != */effect* ]] || kind=effect
   read -r start end whole <<<"$(in_film "$start" $((start + len)))"
   [ "$end" -le "$start" ] || echo "$((start + shift_ms)) $((end + shift_ms)) $kind" >>"$out/$name.sounds"
 done
+# With --music-level, all music where nobody speaks: where some music plays
+# (in the gaps, under the sentences, where they would be in a film without
+# speech) and no voice does, and the cut has not taken it.
+if [ -n "$music_level" ]; then
+  played=(${music[@]+"${music[@]}"} "${under[@]}")
+  voiced=()
+  if [ "$first_what" = music ]; then played+=("${instead[@]}"); else voiced=(${speech[@]+"${speech[@]}"}); fi
+  { for segment in "${played[@]}"; do read -r start len file <<<"$segment"; echo "$start 1 0"; echo "$((start + len)) -1 0"; done
+    for segment in ${voiced[@]+"${voiced[@]}"}; do read -r start len file <<<"$segment"; echo "$start 0 1"; echo "$((start + len)) 0 -1"; done
+    [ -z "$cut" ] || { echo "$cut_from 0 1"; echo "$cut_to 0 -1"; }
+  } | sort -n -k1,1 | awk -v from="$cut_from" -v to="$cut_to" -v shift="$shift_ms" '
+    function film(t) { return (t >= to ? t - (to - from) : t) + shift }
+    { if ($1 != at) { on = playing > 0 && voiced == 0
+                      if (on && !was) begin = at
+                      if (!on && was) print film(begin), film(at), "music"
+                      was = on; at = $1 }
+      playing += $2; voiced += $3 }
+    END { if (was) print film(begin), film(at), "music" }' >>"$out/$name.sounds"
+fi
 sort -n -o "$out/$name.sounds" "$out/$name.sounds"
