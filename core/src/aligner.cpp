@@ -219,8 +219,7 @@ double Share(std::int64_t overlap, std::int64_t total) {
 struct Evidence {
   FrameScale scale;
   std::int64_t total = 0;             // frames of the lines' union
-  std::vector<std::int64_t> overlap;  // frames on screen with the reference
-  std::vector<float> standing;        // in spreads of chance
+  std::vector<float> standing;        // in spreads of chance, at every offset
   Chance overlap_chance, hit_chance;
   std::size_t best = 0;               // the index of the highest standing
 };
@@ -296,17 +295,15 @@ class Aligner {
       run.last_line = lines_[last - 1].number;
       if (runs.size() == 1) {
         run.offset = Settle(first, last, runs[k].second);
-        const std::size_t at = Index(run.offset);
-        run.score = Share(chosen.overlap[at], std::min(chosen.total, reference_total_));
-        run.standing = chosen.standing[at];
+        run.score = ScoreAt(first, last, chosen, run.offset);
+        run.standing = chosen.standing[Index(run.offset)];
         run.runner_up = RunnerUpOfAll(result.ratio, run.offset);
       } else {
         const Evidence own = Weigh(first, last, ratio_);
         run.offset = Settle(first, last, runs[k].second);
-        const std::size_t at = Index(run.offset);
-        run.score = Share(own.overlap[at], std::min(own.total, reference_total_));
-        run.standing = own.standing[at];
-        run.runner_up = RunnerUp(own, result.ratio, run.offset);
+        run.score = ScoreAt(first, last, own, run.offset);
+        run.standing = own.standing[Index(run.offset)];
+        run.runner_up = RunnerUp(first, last, own, result.ratio, run.offset);
       }
       run.clear = run.standing >= kMinStanding && run.runner_up.standing <= kRivalShare * run.standing;
       result.runs.push_back(run);
@@ -350,8 +347,9 @@ class Aligner {
     const std::vector<FrameSpan> mapped = MappedSpans(first, last, scale);
     e.total = TotalLength<FrameSpan, std::int64_t>(mapped);
     OverlapCurve curve(max_offset_);
+    std::vector<std::int64_t> overlap;
     for (const FrameSpan& s : mapped) curve.Add(s, reference_);
-    curve.Take(e.overlap);
+    curve.Take(overlap);
     const std::vector<FrameSpan> extent{{reference_.front().start, reference_.back().end}};
     std::vector<std::int64_t> coverage;
     for (const FrameSpan& s : mapped) curve.Add(s, extent);
@@ -364,11 +362,11 @@ class Aligner {
     // Spreads of no less than a tenth of the average line and one line: a
     // reference so sparse that chance never varies is not taken for proof.
     const double line = static_cast<double>(e.total) / static_cast<double>(last - first);
-    e.overlap_chance = ChanceOf(e.overlap, coverage, (e.total + 1) / 2, std::max(1.0, line / 10));
+    e.overlap_chance = ChanceOf(overlap, coverage, (e.total + 1) / 2, std::max(1.0, line / 10));
     e.hit_chance = ChanceOf(hits, coverage, (e.total + 1) / 2, 1.0);
-    e.standing.resize(e.overlap.size());
-    for (std::size_t i = 0; i < e.overlap.size(); ++i)
-      e.standing[i] = static_cast<float>(Standing(e, static_cast<double>(e.overlap[i]), hits[i]));
+    e.standing.resize(overlap.size());
+    for (std::size_t i = 0; i < overlap.size(); ++i)
+      e.standing[i] = static_cast<float>(Standing(e, static_cast<double>(overlap[i]), hits[i]));
     e.best = BestIndex(e.standing, max_offset_);
     return e;
   }
@@ -421,23 +419,45 @@ class Aligner {
       for (std::size_t i = 0; i < e.standing.size(); ++i) {
         if (static_cast<double>(e.standing[i]) <= best.standing) continue;
         if (SameAnswer(e.scale, Offset(i), evidence_[ratio].scale, offset)) continue;
-        best = {r, Offset(i), Share(e.overlap[i], std::min(e.total, reference_total_)), e.standing[i]};
+        best = {r, Offset(i), 0.0, e.standing[i]};
       }
     }
-    if (best.standing == -1e300) best = {ratio, offset, 0.0, 0.0};
+    if (best.standing == -1e300) return {ratio, offset, 0.0, 0.0};
+    best.score = ScoreAt(0, lines_.size(), evidence_[best.ratio], best.offset);
     return best;
   }
 
-  AlignCandidate RunnerUp(const Evidence& e, std::size_t ratio, std::int64_t offset) const {
+  AlignCandidate RunnerUp(std::size_t first, std::size_t last, const Evidence& e, std::size_t ratio,
+                          std::int64_t offset) const {
     AlignCandidate best{ratio, offset, 0.0, 0.0};
     bool found = false;
     for (std::size_t i = 0; i < e.standing.size(); ++i) {
       if (std::llabs(Offset(i) - offset) <= same_answer_) continue;
       if (found && static_cast<double>(e.standing[i]) <= best.standing) continue;
-      best = {ratio, Offset(i), Share(e.overlap[i], std::min(e.total, reference_total_)), e.standing[i]};
+      best = {ratio, Offset(i), 0.0, e.standing[i]};
       found = true;
     }
+    if (found) best.score = ScoreAt(first, last, e, best.offset);
     return best;
+  }
+
+  // The share of the lines' time on screen on the reference at one offset.
+  double ScoreAt(std::size_t first, std::size_t last, const Evidence& e, std::int64_t offset) const {
+    std::vector<FrameSpan> spans = MappedSpans(first, last, e.scale);
+    for (FrameSpan& s : spans) s.start += offset, s.end += offset;
+    return Share(OverlapOf(spans), std::min(e.total, reference_total_));
+  }
+
+  // Frames of disjoint sorted spans on the reference.
+  std::int64_t OverlapOf(const std::vector<FrameSpan>& spans) const {
+    std::int64_t overlap = 0;
+    std::size_t j = 0;
+    for (const FrameSpan& s : spans) {
+      while (j < reference_.size() && reference_[j].end <= s.start) ++j;
+      for (std::size_t k = j; k < reference_.size() && reference_[k].start < s.end; ++k)
+        overlap += std::max<std::int64_t>(0, std::min(s.end, reference_[k].end) - std::max(s.start, reference_[k].start));
+    }
+    return overlap;
   }
 
   // Between frames: of the offsets next to the one found, the one that puts
@@ -511,21 +531,14 @@ class Aligner {
                          Scaled(lines_[i].end, ratio_) + found[k].offset});
     }
     spans = Union(std::move(spans));
-    std::int64_t overlap = 0;
-    std::size_t j = 0;
-    for (const FrameSpan& s : spans) {
-      while (j < reference_.size() && reference_[j].end <= s.start) ++j;
-      for (std::size_t k = j; k < reference_.size() && reference_[k].start < s.end; ++k)
-        overlap += std::max<std::int64_t>(0, std::min(s.end, reference_[k].end) - std::max(s.start, reference_[k].start));
-    }
-    return Share(overlap, std::min(TotalLength<FrameSpan, std::int64_t>(spans), reference_total_));
+    return Share(OverlapOf(spans), std::min(TotalLength<FrameSpan, std::int64_t>(spans), reference_total_));
   }
 
   // The split search: blocks of lines in order, each at an offset; staying at
   // the previous block's offset is free, moving costs the split penalty. The
   // gains are the whole file's standing, block by block.
   std::vector<std::pair<std::size_t, std::int64_t>> SplitRuns(const Evidence& whole) const {
-    const std::size_t width = whole.overlap.size();
+    const std::size_t width = whole.standing.size();
     const std::size_t blocks =
         std::max<std::size_t>(1, std::min({lines_.size(), kMaxBlocks, kMaxSplitBits / width}));
     const std::size_t block_size = (lines_.size() + blocks - 1) / blocks;
@@ -570,7 +583,7 @@ class Aligner {
 
   std::vector<std::int64_t> SearchSplits(const Evidence& whole, std::size_t block_size, std::size_t count,
                                          double penalty) const {
-    const std::size_t width = whole.overlap.size();
+    const std::size_t width = whole.standing.size();
     const double to_overlap = 1 / (std::sqrt(2.0) * whole.overlap_chance.spread);
     const double to_hits = 1 / (std::sqrt(2.0) * whole.hit_chance.spread);
     OverlapCurve curve(max_offset_);
