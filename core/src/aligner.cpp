@@ -350,9 +350,9 @@ class Aligner {
     std::vector<std::int64_t> overlap;
     for (const FrameSpan& s : mapped) curve.Add(s, reference_);
     curve.Take(overlap);
-    const std::vector<FrameSpan> extent{{reference_.front().start, reference_.back().end}};
+    const std::vector<FrameSpan> bounds{{reference_.front().start, reference_.back().end}};
     std::vector<std::int64_t> coverage;
-    for (const FrameSpan& s : mapped) curve.Add(s, extent);
+    for (const FrameSpan& s : mapped) curve.Add(s, bounds);
     curve.Take(coverage);
     HitCurve hit_curve(max_offset_);
     for (std::size_t i = first; i < last; ++i) hit_curve.Add(Scaled(lines_[i].start, scale), onsets_);
@@ -362,11 +362,25 @@ class Aligner {
     // Spreads of no less than a tenth of the average line and one line: a
     // reference so sparse that chance never varies is not taken for proof.
     const double line = static_cast<double>(e.total) / static_cast<double>(last - first);
-    e.overlap_chance = ChanceOf(overlap, coverage, (e.total + 1) / 2, std::max(1.0, line / 10));
-    e.hit_chance = ChanceOf(hits, coverage, (e.total + 1) / 2, 1.0);
+    // What chance puts on the reference grows with the share of the lines
+    // inside its extent, so the evidence is what stands above that: an
+    // offset that leaves half of the lines outside is not held against it.
+    const double extent = static_cast<double>(std::max<std::int64_t>(1, bounds.front().end - bounds.front().start));
+    const double density = static_cast<double>(reference_total_) / extent;
+    const double hit_rate = std::min(1.0, 3 * static_cast<double>(onsets_.size()) / extent) *
+                            static_cast<double>(last - first) / static_cast<double>(std::max<std::int64_t>(1, e.total));
+    std::vector<float> above_overlap(overlap.size()), above_hits(overlap.size());
+    for (std::size_t i = 0; i < overlap.size(); ++i) {
+      const double inside = static_cast<double>(coverage[i]);
+      above_overlap[i] = static_cast<float>(static_cast<double>(overlap[i]) - density * inside);
+      above_hits[i] = static_cast<float>(hits[i] - hit_rate * inside);
+    }
+    e.overlap_chance = ChanceOf(above_overlap, coverage, (e.total + 1) / 2, std::max(1.0, line / 10));
+    e.hit_chance = ChanceOf(above_hits, coverage, (e.total + 1) / 2, 1.0);
     e.standing.resize(overlap.size());
     for (std::size_t i = 0; i < overlap.size(); ++i)
-      e.standing[i] = static_cast<float>(Standing(e, static_cast<double>(overlap[i]), hits[i]));
+      e.standing[i] = static_cast<float>(
+          Standing(e, static_cast<double>(above_overlap[i]), static_cast<double>(above_hits[i])));
     e.best = BestIndex(e.standing, max_offset_);
     return e;
   }
