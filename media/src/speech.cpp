@@ -9,7 +9,7 @@
 #include "media_file.h"
 #include "sound_decoder.h"
 #include "speech_finder.h"
-#include "speech_gate.h"
+#include "speech_judge.h"
 #include "windows.h"
 
 namespace krel::media {
@@ -20,40 +20,6 @@ namespace {
 // for the disk or the scheduler, in 128 KiB.
 constexpr std::size_t kBlockSamples = 4096;
 constexpr std::size_t kBlocks = 16;
-
-// The detector's side: each window judged, gated, and smoothed.
-class Judge {
- public:
-  explicit Judge(const FinderSettings& settings)
-      : detector_(settings.likelihood), gate_(settings.gate), spans_(settings.smoothing),
-        gate_span_(2 * std::int64_t{settings.gate.reach} + 1) {}
-
-  void Window(const std::int16_t* samples) {
-    Pass(Measure(samples, kWindowSamples), detector_.IsSpeech(samples));
-  }
-  // Lost windows are silence: once the gate is full of it, the rest needs
-  // no looking at.
-  void Lost(std::int64_t count) {
-    std::int64_t through = std::min(count, gate_span_);
-    for (std::int64_t i = 0; i < through; ++i) Pass({}, false);
-    spans_.Skip(count - through);
-  }
-  // The spans, in windows.
-  std::vector<Span> Finish() {
-    for (bool speech; gate_.Drain(&speech);) spans_.Add(speech);
-    return spans_.Finish();
-  }
-
- private:
-  void Pass(const WindowMeasure& measure, bool verdict) {
-    if (bool speech; gate_.Push(measure, verdict, &speech)) spans_.Add(speech);
-  }
-
-  VoiceDetector detector_;
-  SpeechGate gate_;
-  SpanBuilder spans_;
-  std::int64_t gate_span_;
-};
 
 class ProgressReport {
  public:
@@ -109,17 +75,16 @@ void DetectOnTwoThreads(SoundDecoder& decoder, WindowCutter<Judge>& judge, Progr
 
 }  // namespace
 
-// Measured with krel-speech-thresholds on the generated films (README,
-// "Media"): the detector's most aggressive mode takes the least noise for
-// speech; dips of 10 dB in 15 % of each half second keep 95 % of the speech
-// and drop all but 0.1 % of the music; the weight above 1 kHz drops three
-// quarters of the effects still taken; pauses up to 300 ms are closed and
-// spans under 200 ms dropped.
 FinderSettings DefaultFinderSettings() {
   FinderSettings settings;
   settings.likelihood = Likelihood::kVeryLow;
-  settings.gate = {50, 10, 0.15, 0.02};
-  settings.smoothing = {3, 30, 20};
+  settings.gate.reach = 50;
+  settings.gate.fraction = 0;
+  settings.gate.min_brightness = 0.02;
+  settings.gate.scored = true;
+  settings.gate.model = {-2.7169, {0.51823, -4.78218, -2.74618, 6.17055, -5.52031, 5.11867, 0.67399, 0.74159}};
+  settings.smoothing = {3, 30, 20, -1, 0};
+  settings.onsets = {6, 100, 30, 30, 30};
   return settings;
 }
 

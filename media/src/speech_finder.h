@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "krel/media/speech.h"
+#include "speech_features.h"
 #include "speech_gate.h"
 #include "speech_spans.h"
 #include "voice_detector.h"
@@ -16,6 +17,7 @@ struct FinderSettings {
   Likelihood likelihood = Likelihood::kVeryLow;
   Gate gate;
   Smoothing smoothing;
+  Onsets onsets;
   bool two_threads = true;  // decoding and detection side by side
 };
 

@@ -1,10 +1,40 @@
-// The dips and the weight above 1 kHz that tell speech from music and noise.
+// The dips, the weight above 1 kHz and the score that tell speech from music
+// and noise.
 #include "speech_gate.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace krel::media {
+
+namespace {
+
+// A window whose pitch is this clear is voiced; one whose whitened spectrum
+// correlates this well with that of 50 ms before holds it.
+constexpr float kVoicedAt = 0.7f;
+constexpr float kHeldAt = 0.4f;
+
+// cos and sin of 2 pi f t for f of 3, 4, 5 and 6 Hz and t in 10 ms steps
+// up to the longest reach, made once.
+constexpr int kRates = 4;
+constexpr int kLongestAround = 1024;
+struct Phases {
+  std::array<std::array<float, kLongestAround>, kRates> cos{}, sin{};
+  Phases() {
+    for (int r = 0; r < kRates; ++r)
+      for (int t = 0; t < kLongestAround; ++t) {
+        const double phase = 2 * 3.14159265358979 * (3 + r) * t / 100.0;
+        cos[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)] = static_cast<float>(std::cos(phase));
+        sin[static_cast<std::size_t>(r)][static_cast<std::size_t>(t)] = static_cast<float>(std::sin(phase));
+      }
+  }
+};
+const Phases& SyllablePhases() {
+  static const Phases phases;
+  return phases;
+}
+
+}  // namespace
 
 WindowMeasure Measure(const std::int16_t* samples, int count) {
   double energy = 0, difference = 0;
@@ -13,13 +43,70 @@ WindowMeasure Measure(const std::int16_t* samples, int count) {
     double step = static_cast<double>(samples[i]) - samples[i - 1];
     difference += step * step;
   }
-  return {static_cast<float>(10 * std::log10(energy / count + 1)), energy, difference};
+  WindowMeasure measure;
+  measure.level_db = static_cast<float>(10 * std::log10(energy / count + 1));
+  measure.energy = energy;
+  measure.difference_energy = difference;
+  return measure;
+}
+
+std::array<double, kCues> Cues(const WindowMeasure* windows, const char* verdicts, int count) {
+  std::array<double, kCues> cues{};
+  if (count <= 0) return cues;
+  const auto n = static_cast<std::size_t>(std::min(count, kLongestAround));
+  double level = 0, level_squares = 0, flatness = 0, flux = 0, held = 0, detected = 0, voiced = 0;
+  double energy = 0, difference = 0;
+  for (std::size_t w = 0; w < n; ++w) {
+    const WindowMeasure& m = windows[w];
+    level += static_cast<double>(m.voice_db);
+    level_squares += static_cast<double>(m.voice_db * m.voice_db);
+    flatness += static_cast<double>(m.flatness);
+    flux += static_cast<double>(m.flux);
+    held += m.stability > kHeldAt;
+    voiced += m.voicing > kVoicedAt;
+    detected += verdicts[w] != 0;
+    energy += m.energy;
+    difference += m.difference_energy;
+  }
+  const auto windows_n = static_cast<double>(n);
+  const double mean = level / windows_n;
+  const double variance = std::max(0.0, level_squares / windows_n - mean * mean);
+  // The level's swing at syllable rates: its discrete Fourier transform at
+  // 3 to 6 Hz against its whole variance.
+  const Phases& phases = SyllablePhases();
+  double at_rates = 0;
+  for (std::size_t r = 0; r < kRates; ++r) {
+    double re = 0, im = 0;
+    for (std::size_t w = 0; w < n; ++w) {
+      const double d = static_cast<double>(windows[w].voice_db) - mean;
+      re += d * static_cast<double>(phases.cos[r][w]);
+      im += d * static_cast<double>(phases.sin[r][w]);
+    }
+    at_rates += (re * re + im * im) * 2 / windows_n;
+  }
+  const double total = variance * windows_n;
+  cues[kLevelSwing] = std::sqrt(variance);
+  cues[kFlatness] = flatness / windows_n;
+  cues[kFlux] = flux / windows_n;
+  cues[kSyllableRate] = total > 0 ? at_rates / total : 0;
+  cues[kHeldSpectrum] = held / windows_n;
+  cues[kDetected] = detected / windows_n;
+  cues[kVoiced] = voiced / windows_n;
+  cues[kBrightness] = difference / std::max(energy, 1.0);
+  return cues;
+}
+
+double Score(const Model& model, const std::array<double, kCues>& cues) {
+  double score = model.bias;
+  for (std::size_t c = 0; c < kCues; ++c) score += model.weights[c] * cues[c];
+  return score;
 }
 
 SpeechGate::SpeechGate(Gate gate)
-    : gate_(gate), measures_(static_cast<std::size_t>(2 * gate.reach + 1)), verdicts_(measures_.size()) {}
+    : gate_(gate), measures_(static_cast<std::size_t>(2 * gate.reach + 1)), verdicts_(measures_.size()),
+      around_(measures_.size()), around_verdicts_(measures_.size()) {}
 
-bool SpeechGate::Push(const WindowMeasure& measure, bool verdict, bool* speech) {
+bool SpeechGate::Push(const WindowMeasure& measure, bool verdict, GateVerdict* speech) {
   const auto slot = static_cast<std::size_t>(pushed_ % static_cast<std::int64_t>(measures_.size()));
   measures_[slot] = measure;
   verdicts_[slot] = verdict;
@@ -29,34 +116,60 @@ bool SpeechGate::Push(const WindowMeasure& measure, bool verdict, bool* speech) 
   return true;
 }
 
-bool SpeechGate::Drain(bool* speech) {
+bool SpeechGate::Drain(GateVerdict* speech) {
   if (decided_ == pushed_) return false;
   *speech = Decide(decided_++);
   return true;
 }
 
-bool SpeechGate::Decide(std::int64_t window) const {
+bool SpeechGate::Push(const WindowMeasure& measure, bool verdict, bool* speech) {
+  GateVerdict gated;
+  if (!Push(measure, verdict, &gated)) return false;
+  *speech = gated.speech;
+  return true;
+}
+
+bool SpeechGate::Drain(bool* speech) {
+  GateVerdict gated;
+  if (!Drain(&gated)) return false;
+  *speech = gated.speech;
+  return true;
+}
+
+GateVerdict SpeechGate::Decide(std::int64_t window) {
   const auto size = static_cast<std::int64_t>(measures_.size());
   auto at = [&](std::int64_t w) -> const WindowMeasure& { return measures_[static_cast<std::size_t>(w % size)]; };
-  if (!verdicts_[static_cast<std::size_t>(window % size)]) return false;
+  GateVerdict verdict;
+  if (!verdicts_[static_cast<std::size_t>(window % size)]) return verdict;
   const std::int64_t first = std::max<std::int64_t>(0, window - gate_.reach);
   const std::int64_t last = std::min(pushed_ - 1, window + gate_.reach);
   double energy = 0, difference = 0;
   for (std::int64_t w = first; w <= last; ++w) energy += at(w).energy, difference += at(w).difference_energy;
-  if (difference < gate_.min_brightness * energy) return false;
-  if (gate_.fraction <= 0) return true;
-  // Each side against its own loudest window: music that starts as a voice
-  // ends (or ends as one starts) lies below the voice, but does not dip
-  // below itself. Beyond the ends of the sound is silence, which dips.
-  auto dips_enough = [&](std::int64_t from, std::int64_t to) {
-    float loudest = 0;
-    for (std::int64_t w = from; w <= to; ++w) loudest = std::max(loudest, at(w).level_db);
-    const float floor = loudest - static_cast<float>(gate_.depth_db);
-    std::int64_t dipping = (gate_.reach + 1) - (to - from + 1);
-    for (std::int64_t w = from; w <= to; ++w) dipping += at(w).level_db < floor;
-    return static_cast<double>(dipping) >= gate_.fraction * static_cast<double>(gate_.reach + 1);
-  };
-  return dips_enough(first, window) && dips_enough(window, last);
+  if (difference < gate_.min_brightness * energy) return verdict;
+  if (gate_.scored) {
+    const auto count = static_cast<std::size_t>(last - first + 1);
+    for (std::size_t i = 0; i < count; ++i) {
+      around_[i] = at(first + static_cast<std::int64_t>(i));
+      around_verdicts_[i] = verdicts_[static_cast<std::size_t>((first + static_cast<std::int64_t>(i)) % size)];
+    }
+    verdict.score = static_cast<float>(Score(gate_.model, Cues(around_.data(), around_verdicts_.data(), static_cast<int>(count))));
+  }
+  if (gate_.fraction > 0) {
+    // Each side against its own loudest window: music that starts as a voice
+    // ends (or ends as one starts) lies below the voice, but does not dip
+    // below itself. Beyond the ends of the sound is silence, which dips.
+    auto dips_enough = [&](std::int64_t from, std::int64_t to) {
+      float loudest = 0;
+      for (std::int64_t w = from; w <= to; ++w) loudest = std::max(loudest, at(w).level_db);
+      const float floor = loudest - static_cast<float>(gate_.depth_db);
+      std::int64_t dipping = (gate_.reach + 1) - (to - from + 1);
+      for (std::int64_t w = from; w <= to; ++w) dipping += at(w).level_db < floor;
+      return static_cast<double>(dipping) >= gate_.fraction * static_cast<double>(gate_.reach + 1);
+    };
+    if (!dips_enough(first, window) || !dips_enough(window, last)) return verdict;
+  }
+  verdict.speech = true;
+  return verdict;
 }
 
 }  // namespace krel::media

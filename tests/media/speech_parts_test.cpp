@@ -69,8 +69,11 @@ std::vector<bool> GateAll(const std::vector<WindowMeasure>& windows, Gate gate) 
 }
 
 WindowMeasure Window(float level_db, double brightness) {
-  double energy = 160 * std::pow(10.0, level_db / 10);
-  return {level_db, energy, energy * brightness};
+  WindowMeasure window;
+  window.level_db = level_db;
+  window.energy = 160 * std::pow(10.0, level_db / 10);
+  window.difference_energy = window.energy * brightness;
+  return window;
 }
 
 // Syllables of 150 ms with 80 ms pauses 30 dB down, or a held tone. The
@@ -90,7 +93,7 @@ std::size_t Count(const std::vector<bool>& verdicts, std::size_t from, std::size
   return n;
 }
 
-const Gate kGate{50, 10, 0.15, 0.02};
+const Gate kGate{.reach = 50, .depth_db = 10, .fraction = 0.15, .min_brightness = 0.02};
 
 TEST(SpeechGate, SyllablesPass) {
   std::vector<bool> verdicts = GateAll(Syllables(300, 0.1), kGate);
@@ -123,7 +126,7 @@ TEST(SpeechGate, MusicBetweenVoices) {
 }
 
 TEST(SpeechGate, OffLetsTheVerdictsThrough) {
-  std::vector<bool> verdicts = GateAll(Held(120, 0.0), {50, 10, 0, 0});
+  std::vector<bool> verdicts = GateAll(Held(120, 0.0), {.reach = 50, .depth_db = 10, .fraction = 0, .min_brightness = 0});
   EXPECT_EQ(Count(verdicts, 0, 120), 120u);
 }
 
