@@ -26,6 +26,7 @@ AlignReference ReadAlignReference(const std::string& path, std::optional<Rate> f
     reference.video_rate = speech.video_rate;
     reference.description = SpeechReferenceText(name, speech.audio_track, speech.speech_fraction, speech.decoded_ms,
                                                  speech.skipped_ms);
+    reference.empty_refusal = NoSpeechReason(name);
     return reference;
   }
 #endif
@@ -36,6 +37,12 @@ AlignReference ReadAlignReference(const std::string& path, std::optional<Rate> f
   cues.Close();
   if (read.refusal) {
     reference.refusal = *read.refusal;
+#ifdef KREL_HAVE_MEDIA
+    // No subtitle file, and no film either: one that looks like a film is
+    // told by what FFmpeg says of it, as krel-cli align tells it.
+    if (reference.refusal.rfind(kNotSubtitleStart, 0) == 0)
+      if (std::optional<std::string> why = media::NotMediaReason(path)) reference.refusal = std::move(*why);
+#endif
     return reference;
   }
   reference.timeline = std::move(read.timeline);

@@ -19,6 +19,9 @@ struct AlignReference {
   // krel-cli align gives them; nothing for a sound file or a subtitle file.
   std::optional<Rate> video_rate;
   std::string refusal;  // set: the file cannot serve
+  // Why it cannot serve when it holds no span: "no speech found in film.mkv"
+  // for a film; empty for a subtitle file, whose reason is the aligner's.
+  std::string empty_refusal;
 };
 
 // Reads the reference, on a job's thread: a video's sound with its

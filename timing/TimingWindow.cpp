@@ -559,7 +559,7 @@ void TimingWindow::ShowAlign(const QString& reference) {
             found->rates, choice.rate_changes ? CommonRateRatios() : std::vector<RateRatio>{}, choice.max_offset_ms,
             choice.splits);
         found->alignment = AlignLines(lines, count, read.timeline, options);
-        if (!found->alignment) found->refusal = lines.empty() ? kNoLinesToAlignReason : kNoSpansToAlignReason;
+        if (!found->alignment) found->refusal = NothingToAlignReason(lines, read.timeline, read.empty_refusal);
         found->reference = read.description;
       },
       [this, found, clamp = choice.clamp](std::exception_ptr failure, bool cancelled) {

@@ -509,6 +509,13 @@ TimingStep AlignedStep(const Alignment& alignment, const AlignRates& rates, bool
   return step;
 }
 
+std::string NothingToAlignReason(const std::vector<AlignLine>& lines, const Timeline& reference,
+                                 std::string_view empty_reference) {
+  if (lines.empty()) return kNoLinesToAlignReason;
+  if (reference.spans.empty() && !empty_reference.empty()) return std::string(empty_reference);
+  return kNoSpansToAlignReason;
+}
+
 AlignResult AlignFrames(const std::string& original_path, const std::string& new_path, const Timeline& reference,
                         const AlignRequest& request) {
   AlignResult result;
@@ -530,11 +537,8 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
 
   result.alignment = AlignLines(source.lines, source.count, reference,
                                 AlignOptionsFor(rates, request.ratios, request.max_offset_ms, request.splits));
-  if (!result.alignment) {
-    if (source.lines.empty()) return refuse(Outcome::RefusedBecause(kNoLinesToAlignReason));
-    const bool told = reference.spans.empty() && !request.empty_reference.empty();
-    return refuse(Outcome::RefusedBecause(told ? request.empty_reference : std::string(kNoSpansToAlignReason)));
-  }
+  if (!result.alignment)
+    return refuse(Outcome::RefusedBecause(NothingToAlignReason(source.lines, reference, request.empty_reference)));
   const Alignment& found = *result.alignment;
   if (!found.clear && !request.force) return refuse(Outcome::RefusedBecause(NoClearMatchReason(found, new_rate)));
 

@@ -123,6 +123,30 @@ class VideoAlignTest : public QObject, protected krel::test::TimingFixture {
     QVERIFY2(presenter_->errors[0].contains(QStringLiteral("silent.mkv")), qPrintable(presenter_->errors[0]));
   }
 
+  // A film in which no one speaks, and a file named as a film that FFmpeg
+  // cannot open: refused in one line that names it, nothing applied.
+  void refusesAReferenceThatLooksLikeAFilm_data() {
+    QTest::addColumn<QString>("film");     // one of the media tests' films, or empty
+    QTest::addColumn<QString>("refusal");  // %1 stands for the path given
+    QTest::newRow("no speech") << QStringLiteral("tone.mkv") << QStringLiteral("no speech found in tone.mkv");
+    QTest::newRow("not media") << QString()
+                               << QStringLiteral("%1 cannot be read as media: Invalid data found when processing input");
+  }
+  void refusesAReferenceThatLooksLikeAFilm() {
+    QFETCH(QString, film);
+    QFETCH(QString, refusal);
+    QString reference = dir().filePath(QStringLiteral("garbage.mkv"));
+    if (film.isEmpty())
+      krel::test::WriteBytes(reference, QByteArray(4096, 'U'));
+    else
+      reference = FilmPath(film.toUtf8().constData());
+    Open(TruthLines([](long f) { return f; }));
+    AlignTo(reference, [](krel::timing::AlignResultDialog*) {});
+    QTRY_VERIFY_WITH_TIMEOUT(!window_->job()->Running(), 60000);
+    QCOMPARE(window_->undoStack()->count(), 0);
+    QCOMPARE(presenter_->messages, QStringList{refusal.replace(QStringLiteral("%1"), reference)});
+  }
+
  private:
   // Align (Ctrl+L) to the reference; result answers the result dialog.
   template <class Answer>

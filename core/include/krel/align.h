@@ -73,6 +73,12 @@ AlignOptions AlignOptionsFor(const AlignRates& rates, std::vector<RateRatio> rat
 std::optional<Alignment> AlignLines(const std::vector<AlignLine>& lines, std::int64_t line_count,
                                     const Timeline& reference, const AlignOptions& options);
 
+// Why AlignLines found nothing: the file has no line to align, else the
+// reference has no span, told by empty_reference when that is not empty
+// (such as "no speech found in film.mkv"), else no cue that lasts.
+std::string NothingToAlignReason(const std::vector<AlignLine>& lines, const Timeline& reference,
+                                 std::string_view empty_reference);
+
 // The step that writes an alignment: its ratio on top of the change from
 // the original's rate to the new one, each run's offset, and the video's
 // rate for the frame-rate line.
