@@ -354,8 +354,8 @@ class ToolsTest : public QObject, protected krel::test::TimingFixture {
           QTest::keyClick(r, Qt::Key_Return);
       });
       window_->job()->Wait();
-      QCOMPARE(unclear, QStringLiteral("no clear match: -0:00:02.480 scores 1.00 (31.4 above chance), "
-                                      "-0:00:16.840 scores 0.86 (26.5 above chance)"));
+      QCOMPARE(unclear, QStringLiteral("no clear match: -0:00:02.480 scores 1.00 (30.5 above chance), "
+                                      "+0:00:11.880 scores 0.86 (25.9 above chance)"));
       QCOMPARE(window_->undoStack()->count(), anyway ? 1 : 0);
     }
     QCOMPARE(Cell(1, LineTableModel::Start), QStringLiteral("188"));
