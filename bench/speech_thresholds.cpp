@@ -232,7 +232,7 @@ Model Fit(const std::vector<Film>& films, const Gate& gate, int likelihood) {
       if (!verdicts[at] || (!film.speech[at] && !film.nobody[at])) continue;
       const std::int64_t first = std::max<std::int64_t>(0, w - gate.reach), last = std::min(n - 1, w + gate.reach);
       std::array<double, kCues> c = Cues(&film.features[static_cast<std::size_t>(first)], &verdicts[static_cast<std::size_t>(first)],
-                                         static_cast<int>(last - first + 1));
+                                         static_cast<int>(last - first + 1), static_cast<int>(w - first));
       if (c[kBrightness] < gate.min_brightness) continue;
       cues.push_back(c);
       labels.push_back(film.speech[at]);
@@ -279,18 +279,19 @@ Model Fit(const std::vector<Film>& films, const Gate& gate, int likelihood) {
 }
 
 void Grid(const std::vector<Film>& films, const FinderSettings& used) {
-  std::printf("\n%-9s %-9s %-6s %-5s | %8s %8s %8s %8s %8s %8s\n", "min score", "span mean", "margin", "gap", "found",
+  std::printf("\n%-9s %-9s %-6s %-5s | %8s %8s %8s %8s %8s %8s\n", "min score", "span mean", "margin", "depth", "found",
               "taken", "music", "noise10", "|d| med", "|d| 95%");
   std::vector<std::vector<GateVerdict>> gated;
   for (const Film& film : films) gated.push_back(Gated(film, static_cast<int>(used.likelihood), used.gate));
   for (double min_score : {-3.0, -2.0, -1.0, -0.5, 0.0, 0.5})
     for (double mean_score : {-1e300, 0.0, 0.5, 1.0, 1.5, 2.0})
       for (double margin : {0.0, 3.0, 6.0, 9.0})
-        for (std::int64_t gap : {20, 30}) {
+        for (double depth : {15.0, 20.0, 25.0, 30.0}) {
+          const std::int64_t gap = used.smoothing.max_gap;
           Smoothing smoothing = used.smoothing;
           smoothing.min_score = min_score, smoothing.min_mean_score = mean_score, smoothing.max_gap = gap;
           Onsets onsets = used.onsets;
-          onsets.margin_db = margin;
+          onsets.margin_db = margin, onsets.depth_db = depth;
           Score all, music, noise;
           for (std::size_t f = 0; f < films.size(); ++f) {
             Score score = Measure(films[f], Spans(films[f], gated[f], used.gate.reach, smoothing, onsets));
@@ -298,8 +299,8 @@ void Grid(const std::vector<Film>& films, const FinderSettings& used) {
             if (films[f].starts.empty()) music.Add(score);
             if (films[f].condition.size() > 3 && films[f].condition.substr(films[f].condition.size() - 3) == "-10") noise.Add(score);
           }
-          std::printf("%9.1f %9.1f %6.1f %5lld | %7.1f%% %7.1f%% %7.1f%% %7.1f%% %6lldms %6lldms\n", min_score,
-                      mean_score < -1e299 ? -99.0 : mean_score, margin, static_cast<long long>(gap), 100 * all.Found(),
+          std::printf("%9.1f %9.1f %6.1f %5.0f | %7.1f%% %7.1f%% %7.1f%% %7.1f%% %6lldms %6lldms\n", min_score,
+                      mean_score < -1e299 ? -99.0 : mean_score, margin, depth, 100 * all.Found(),
                       100 * all.Taken(), 100 * music.Taken(), 100 * noise.Found(), static_cast<long long>(all.AbsQuantile(0.5)),
                       static_cast<long long>(all.AbsQuantile(0.95)));
         }

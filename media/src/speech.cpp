@@ -82,9 +82,9 @@ FinderSettings DefaultFinderSettings() {
   settings.gate.fraction = 0;
   settings.gate.min_brightness = 0.02;
   settings.gate.scored = true;
-  settings.gate.model = {-2.7169, {0.51823, -4.78218, -2.74618, 6.17055, -5.52031, 5.11867, 0.67399, 0.74159}};
-  settings.smoothing = {3, 30, 20, -1, 0};
-  settings.onsets = {6, 100, 30, 30, 30};
+  settings.gate.model = {2.9534, {0.2280, -14.1556, -1.4375, 6.7006, -9.6633, 1.4818, -0.4435, 1.6722, 0.0478}};
+  settings.smoothing = {10, 30, 20, -1, 1.0};
+  settings.onsets = {3, 30, 100, 100, 30, 50};
   return settings;
 }
 

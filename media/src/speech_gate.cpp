@@ -50,7 +50,7 @@ WindowMeasure Measure(const std::int16_t* samples, int count) {
   return measure;
 }
 
-std::array<double, kCues> Cues(const WindowMeasure* windows, const char* verdicts, int count) {
+std::array<double, kCues> Cues(const WindowMeasure* windows, const char* verdicts, int count, int centre) {
   std::array<double, kCues> cues{};
   if (count <= 0) return cues;
   const auto n = static_cast<std::size_t>(std::min(count, kLongestAround));
@@ -93,6 +93,15 @@ std::array<double, kCues> Cues(const WindowMeasure* windows, const char* verdict
   cues[kDetected] = detected / windows_n;
   cues[kVoiced] = voiced / windows_n;
   cues[kBrightness] = difference / std::max(energy, 1.0);
+  std::array<float, kLongestAround> levels;
+  for (std::size_t w = 0; w < n; ++w) levels[w] = windows[w].voice_db;
+  const auto tenth = levels.begin() + static_cast<std::ptrdiff_t>(n / 10);
+  std::nth_element(levels.begin(), tenth, levels.begin() + static_cast<std::ptrdiff_t>(n));
+  const auto c = static_cast<std::size_t>(std::clamp(centre, 0, count - 1));
+  float own = windows[c].voice_db, spread = 1;
+  if (c > 0) own += windows[c - 1].voice_db, ++spread;
+  if (c + 1 < n) own += windows[c + 1].voice_db, ++spread;
+  cues[kProminence] = static_cast<double>(own / spread - *tenth);
   return cues;
 }
 
@@ -152,7 +161,8 @@ GateVerdict SpeechGate::Decide(std::int64_t window) {
       around_[i] = at(first + static_cast<std::int64_t>(i));
       around_verdicts_[i] = verdicts_[static_cast<std::size_t>((first + static_cast<std::int64_t>(i)) % size)];
     }
-    verdict.score = static_cast<float>(Score(gate_.model, Cues(around_.data(), around_verdicts_.data(), static_cast<int>(count))));
+    verdict.score = static_cast<float>(
+        Score(gate_.model, Cues(around_.data(), around_verdicts_.data(), static_cast<int>(count), static_cast<int>(window - first))));
   }
   if (gate_.fraction > 0) {
     // Each side against its own loudest window: music that starts as a voice

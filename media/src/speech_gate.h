@@ -31,6 +31,7 @@ enum Cue : std::size_t {
   kDetected,        // share of windows the detector takes for speech
   kVoiced,          // share of windows with a clear pitch
   kBrightness,      // energy of the first difference over the energy
+  kProminence,      // the window's own level (over 30 ms) above the quietest tenth of the second, dB
   kCues
 };
 
@@ -58,8 +59,8 @@ using WindowMeasure = WindowFeatures;
 // The level and the energies alone, as the dips and the weight above 1 kHz need.
 WindowMeasure Measure(const std::int16_t* samples, int count);
 
-// The cues of the windows around one.
-std::array<double, kCues> Cues(const WindowMeasure* windows, const char* verdicts, int count);
+// The cues of the count windows around the one at centre.
+std::array<double, kCues> Cues(const WindowMeasure* windows, const char* verdicts, int count, int centre);
 double Score(const Model& model, const std::array<double, kCues>& cues);
 
 struct GateVerdict {

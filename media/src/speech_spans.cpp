@@ -13,27 +13,70 @@ void SpanBuilder::Skip(std::int64_t count) {
   window_ += count;
 }
 
-// The start moved to the first window of the rise above the floor that
-// leads into the run, or on to the rise when the run begins before it (in
-// music, or in the tail of a sound before); the end on to where the level
-// falls back to the floor's margin.
+// Each end found from the run's loudest part near it: the first (last)
+// window within 6 dB of that part's loudest, then on outwards while the
+// sound stays above both the floor's margin and the depth below the
+// loudest. A run that the gate began in music or noise before the voice
+// (whose score the voice nearby lifts) so starts where the voice rises out
+// of them, and one begun late on a soft first sound starts where it began.
 Span SpanBuilder::Refine(Span run) const {
   if (onsets_.margin_db <= 0 || levels_written_ == 0) return run;
   const std::int64_t oldest = std::max<std::int64_t>(0, levels_written_ - kLevels);
   const std::int64_t newest = levels_written_ - 1;
   auto level = [&](std::int64_t w) { return levels_[static_cast<std::size_t>(std::clamp(w, oldest, newest) % kLevels)]; };
-  float floor = 1e9f;
-  for (std::int64_t w = std::max(oldest, run.start - onsets_.floor_reach); w <= run.start; ++w)
-    floor = std::min(floor, (level(w) + level(w + 1) + level(w + 2)) / 3);
-  const float rise = floor + static_cast<float>(onsets_.margin_db);
+  auto smooth = [&](std::int64_t w) { return (level(w - 1) + level(w) + level(w + 1)) / 3; };
+  auto quietest = [&](std::int64_t from, std::int64_t to) {
+    float least = 1e9f;
+    for (std::int64_t w = std::max(from, oldest); w <= std::min(to, newest); ++w) least = std::min(least, smooth(w));
+    return least;
+  };
+  constexpr float kLoud = 6;
+  constexpr float kPause = 6;
+  constexpr std::int64_t kPauseWindows = 15;
   Span refined = run;
-  if (level(run.start) > rise) {
-    while (refined.start > std::max(oldest, run.start - onsets_.back) && level(refined.start - 1) > rise) --refined.start;
-  } else {
-    while (refined.start < std::min(run.end - 1, run.start + onsets_.forward) && level(refined.start) <= rise)
-      ++refined.start;
+
+  const float floor = quietest(run.start - onsets_.floor_reach, run.start);
+  // A pause inside the run's first part (the quiet after music or a noise
+  // that the run began in) starts the part that counts; so does one in its
+  // last part end it.
+  const float pause = floor + kPause;
+  std::int64_t head = run.start;
+  for (std::int64_t w = run.start, quiet = 0; w < std::min(run.end, run.start + onsets_.peak_reach); ++w) {
+    if (smooth(w) <= pause) {
+      ++quiet;
+      continue;
+    }
+    if (quiet >= kPauseWindows) head = w;
+    quiet = 0;
   }
-  while (refined.end <= std::min(newest, run.end + onsets_.after_end - 1) && level(refined.end) > rise) ++refined.end;
+  const std::int64_t head_end = std::min(run.end, head + onsets_.peak_reach);
+  float loudest = -1e9f;
+  for (std::int64_t w = head; w < head_end; ++w) loudest = std::max(loudest, smooth(w));
+  std::int64_t first_loud = head;
+  while (first_loud < head_end - 1 && smooth(first_loud) < loudest - kLoud) ++first_loud;
+  const float rise = std::max(floor + static_cast<float>(onsets_.margin_db), loudest - static_cast<float>(onsets_.depth_db));
+  refined.start = first_loud;
+  while (refined.start > std::max(oldest, first_loud - onsets_.back) && level(refined.start - 1) > rise) --refined.start;
+
+  std::int64_t tail = run.end;
+  for (std::int64_t w = run.end - 1, quiet = 0; w >= std::max(refined.start, run.end - onsets_.peak_reach); --w) {
+    if (smooth(w) <= pause) {
+      ++quiet;
+      continue;
+    }
+    if (quiet >= kPauseWindows) tail = w + 1;
+    quiet = 0;
+  }
+  const std::int64_t tail_start = std::max(refined.start, tail - onsets_.peak_reach);
+  float tail_loudest = -1e9f;
+  for (std::int64_t w = tail_start; w < tail; ++w) tail_loudest = std::max(tail_loudest, smooth(w));
+  std::int64_t last_loud = tail - 1;
+  while (last_loud > tail_start && smooth(last_loud) < tail_loudest - kLoud) --last_loud;
+  const float after = std::min(floor, quietest(run.end, run.end + onsets_.floor_reach));
+  const float fall = std::max(after + static_cast<float>(onsets_.margin_db), tail_loudest - static_cast<float>(onsets_.depth_db));
+  refined.end = last_loud + 1;
+  while (refined.end <= std::min(newest, last_loud + onsets_.after_end) && level(refined.end) > fall) ++refined.end;
+  if (refined.end <= refined.start) return run;
   return refined;
 }
 

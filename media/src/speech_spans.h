@@ -21,13 +21,16 @@ struct Smoothing {
   double min_mean_score = -1e300;  // nor is a span whose speech windows' mean score is below this
 };
 
-// Where a run of speech windows is moved to the rise of its sound, in windows.
+// Where a run of speech windows is moved to the rise and fall of its sound,
+// in windows and dB. Levels are of 30 ms (three windows) where they find the
+// run's loudest, single windows where they find its ends.
 struct Onsets {
   double margin_db = 0;            // the rise above the floor that counts as sound; 0 moves nothing
-  std::int64_t floor_reach = 100;  // the floor is the quietest 30 ms of this many windows before the run
-  std::int64_t back = 30;          // how far a start may move earlier
-  std::int64_t forward = 30;       // and later
-  std::int64_t after_end = 30;     // how far an end may move later
+  double depth_db = 20;            // and the depth below the run's loudest that still does
+  std::int64_t floor_reach = 100;  // the floor is the quietest 30 ms of this many windows before the run, or after it
+  std::int64_t peak_reach = 100;   // the run's loudest is that of its first (last) this many windows
+  std::int64_t back = 30;          // how far before the first loud window a start may lie
+  std::int64_t after_end = 30;     // how far after the last loud window an end may lie
 };
 
 class SpanBuilder {

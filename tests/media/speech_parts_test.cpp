@@ -93,7 +93,16 @@ std::size_t Count(const std::vector<bool>& verdicts, std::size_t from, std::size
   return n;
 }
 
-const Gate kGate{.reach = 50, .depth_db = 10, .fraction = 0.15, .min_brightness = 0.02};
+// The dips and the weight above 1 kHz alone, without the score.
+Gate DipsAndBrightness(double fraction, double min_brightness) {
+  Gate gate;
+  gate.reach = 50;
+  gate.depth_db = 10;
+  gate.fraction = fraction;
+  gate.min_brightness = min_brightness;
+  return gate;
+}
+const Gate kGate = DipsAndBrightness(0.15, 0.02);
 
 TEST(SpeechGate, SyllablesPass) {
   std::vector<bool> verdicts = GateAll(Syllables(300, 0.1), kGate);
@@ -126,7 +135,7 @@ TEST(SpeechGate, MusicBetweenVoices) {
 }
 
 TEST(SpeechGate, OffLetsTheVerdictsThrough) {
-  std::vector<bool> verdicts = GateAll(Held(120, 0.0), {.reach = 50, .depth_db = 10, .fraction = 0, .min_brightness = 0});
+  std::vector<bool> verdicts = GateAll(Held(120, 0.0), DipsAndBrightness(0, 0));
   EXPECT_EQ(Count(verdicts, 0, 120), 120u);
 }
 
