@@ -24,7 +24,7 @@ constexpr int kShortestLag = kDetectorRate / 400;
 constexpr int kLongestLag = SpectrumAnalyser::kFft - SpectrumAnalyser::kFrame;
 // A lag where the window's own autocorrelation is this small divides noise
 // up into a false peak.
-constexpr float kLeastLagWeight = 0.1f;
+constexpr float kLeastLagWeight = 0.25f;
 // Bins on either side of one in the mean that whitens it: 250 Hz.
 constexpr int kWhitening = 8;
 

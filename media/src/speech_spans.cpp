@@ -54,7 +54,10 @@ Span SpanBuilder::Refine(Span run) const {
   for (std::int64_t w = head; w < head_end; ++w) loudest = std::max(loudest, smooth(w));
   std::int64_t first_loud = head;
   while (first_loud < head_end - 1 && smooth(first_loud) < loudest - kLoud) ++first_loud;
-  const float rise = std::max(floor + static_cast<float>(onsets_.margin_db), loudest - static_cast<float>(onsets_.depth_db));
+  // What the voice rises out of: the quietest just before its loud part, which
+  // is the music or noise under it where there is any.
+  const float before = quietest(first_loud - 2 * onsets_.back, first_loud);
+  const float rise = std::max(before + static_cast<float>(onsets_.margin_db), loudest - static_cast<float>(onsets_.depth_db));
   refined.start = first_loud;
   while (refined.start > std::max(oldest, first_loud - onsets_.back) && level(refined.start - 1) > rise) --refined.start;
 
@@ -72,7 +75,7 @@ Span SpanBuilder::Refine(Span run) const {
   for (std::int64_t w = tail_start; w < tail; ++w) tail_loudest = std::max(tail_loudest, smooth(w));
   std::int64_t last_loud = tail - 1;
   while (last_loud > tail_start && smooth(last_loud) < tail_loudest - kLoud) --last_loud;
-  const float after = std::min(floor, quietest(run.end, run.end + onsets_.floor_reach));
+  const float after = quietest(last_loud, last_loud + 2 * onsets_.after_end);
   const float fall = std::max(after + static_cast<float>(onsets_.margin_db), tail_loudest - static_cast<float>(onsets_.depth_db));
   refined.end = last_loud + 1;
   while (refined.end <= std::min(newest, last_loud + onsets_.after_end) && level(refined.end) > fall) ++refined.end;

@@ -1,13 +1,17 @@
 // The parts of the speech finder that need no film: the smoothing of
-// verdicts into spans, the gate, the cutting into windows, the rate's snap.
+// verdicts into spans and the placing of their ends, the gate, the measures
+// of a window's spectrum, the cutting into windows, the rate's snap.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "sound_decoder.h"
+#include "speech_features.h"
 #include "speech_gate.h"
 #include "speech_spans.h"
 #include "video_rate.h"
@@ -147,6 +151,148 @@ TEST(SpeechGate, MeasureOfAWindow) {
   WindowMeasure loud = Measure(square.data(), 160);
   EXPECT_NEAR(loud.level_db, 60.0, 0.01);
   EXPECT_NEAR(loud.difference_energy / loud.energy, 4.0 * 159 / 160, 1e-9);  // all at the highest frequency
+}
+
+// Made-up sound, one second at 16 kHz: f(t) in seconds gives each sample.
+template <class Wave>
+std::vector<std::int16_t> Sound(double seconds, Wave wave) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(seconds * kDetectorRate));
+  for (std::size_t i = 0; i < out.size(); ++i)
+    out[i] = static_cast<std::int16_t>(std::lround(std::clamp(wave(static_cast<double>(i) / kDetectorRate), -32000.0, 32000.0)));
+  return out;
+}
+
+// A voice-like tone: ten harmonics of a pitch that may glide, weaker upwards.
+std::vector<std::int16_t> Harmonics(double from_hz, double to_hz) {
+  double phase = 0, last = 0;
+  return Sound(1.0, [&, from_hz, to_hz](double t) {
+    phase += 2 * 3.14159265358979 * (from_hz + (to_hz - from_hz) * t) * (t - last);
+    last = t;
+    double sum = 0;
+    for (int h = 1; h <= 10; ++h) sum += std::sin(h * phase) / h;
+    return 6000 * sum;
+  });
+}
+
+// Noise from a fixed generator: white, or summed up into a rumble that
+// falls 6 dB an octave (brown), whose slope alone looks periodic to a plain
+// autocorrelation.
+std::vector<std::int16_t> Noise(bool brown) {
+  std::uint32_t state = 12345;
+  double sum = 0;
+  return Sound(1.0, [&, brown](double) {
+    state = state * 1664525u + 1013904223u;
+    const double white = static_cast<double>(state >> 8) / (1 << 24) - 0.5;
+    sum = 0.995 * sum + white;
+    return brown ? 600 * sum : 8000 * white;
+  });
+}
+
+struct Heard {
+  float voicing = 0, pitch_hz = 0, flatness = 0, stability = 0;
+};
+
+// The mean measures of the second half of the sound (the analyser's history filled).
+Heard Hear(const std::vector<std::int16_t>& sound) {
+  SpectrumAnalyser analyser;
+  Heard heard;
+  const std::size_t windows = sound.size() / kWindowSamples;
+  float counted = 0;
+  for (std::size_t w = 0; w < windows; ++w) {
+    WindowFeatures features = analyser.Analyse(sound.data() + w * kWindowSamples);
+    if (w < windows / 2) continue;
+    heard.voicing += features.voicing, heard.pitch_hz += features.pitch_hz, heard.flatness += features.flatness;
+    heard.stability += features.stability, counted += 1;
+  }
+  heard.voicing /= counted, heard.pitch_hz /= counted, heard.flatness /= counted, heard.stability /= counted;
+  return heard;
+}
+
+TEST(SpectrumAnalyser, AVoiceHasAPitchAndNoiseHasNone) {
+  const Heard low = Hear(Harmonics(150, 150)), high = Hear(Harmonics(250, 250));
+  // Three periods in the 20 ms frame: clear, if less so than a higher voice.
+  EXPECT_GT(low.voicing, 0.5f);
+  EXPECT_NEAR(low.pitch_hz, 150, 15);
+  EXPECT_GT(high.voicing, 0.9f);
+  EXPECT_NEAR(high.pitch_hz, 250, 10);
+  EXPECT_LT(low.flatness, 0.2f);
+  for (bool brown : {false, true}) {
+    SCOPED_TRACE(brown ? "brown noise" : "white noise");
+    const Heard noise = Hear(Noise(brown));
+    EXPECT_LT(noise.voicing, 0.5f);
+    EXPECT_LT(noise.stability, 0.3f);
+  }
+  EXPECT_GT(Hear(Noise(false)).flatness, 0.4f);
+}
+
+// A held note keeps its spectrum from one 50 ms to the next; a pitch that
+// glides an octave in the second, as a voice's does, moves its harmonics.
+TEST(SpectrumAnalyser, HeldNotesHoldTheirSpectrum) {
+  const Heard held = Hear(Harmonics(200, 200)), gliding = Hear(Harmonics(150, 300));
+  EXPECT_GT(held.stability, 0.8f);
+  EXPECT_LT(gliding.stability, held.stability - 0.3f);
+  EXPECT_GT(gliding.voicing, 0.8f);
+}
+
+TEST(SpectrumAnalyser, SilenceMeasuresNothing) {
+  SpectrumAnalyser analyser;
+  std::vector<std::int16_t> silence(kWindowSamples, 0);
+  WindowFeatures features = analyser.Analyse(silence.data());
+  EXPECT_EQ(features.level_db, 0.0f);
+  EXPECT_EQ(features.voicing, 0.0f);
+}
+
+// Levels a window each (dB) and the verdicts that come a look-ahead after
+// them, as the speech finder feeds its spans: where the placed ends land.
+struct PlacingCase {
+  const char* name;
+  std::vector<std::pair<int, float>> levels;  // runs of (windows, level)
+  int speech_from, speech_to;                 // the verdicts' run
+  Span placed;
+};
+
+std::vector<Span> Place(const PlacingCase& c, Smoothing smoothing, Onsets onsets) {
+  std::vector<float> levels;
+  for (auto [count, level] : c.levels) levels.insert(levels.end(), static_cast<std::size_t>(count), level);
+  SpanBuilder builder(smoothing, onsets);
+  constexpr int kAhead = 50;
+  const auto n = static_cast<int>(levels.size());
+  for (int w = 0; w < n + kAhead; ++w) {
+    if (w < n) builder.Level(levels[static_cast<std::size_t>(w)]);
+    const int decided = w - kAhead;
+    if (decided >= 0 && decided < n) builder.Add(decided >= c.speech_from && decided < c.speech_to, 2.0);
+  }
+  return builder.Finish();
+}
+
+class Placed : public ::testing::TestWithParam<PlacingCase> {};
+
+// A floor of 40 dB, a voice at 70 dB.
+TEST_P(Placed, EndsWhereTheSoundRisesAndFalls) {
+  const Onsets onsets{.margin_db = 3, .depth_db = 30, .floor_reach = 100, .peak_reach = 100, .back = 30, .after_end = 50};
+  EXPECT_EQ(Place(GetParam(), {1, 30, 20, -1e300, -1e300}, onsets), std::vector<Span>{GetParam().placed});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, Placed,
+    ::testing::Values(
+        PlacingCase{"in_place", {{150, 40}, {100, 70}, {150, 40}}, 150, 250, {150, 250}},
+        PlacingCase{"begun_early_in_the_quiet", {{150, 40}, {100, 70}, {150, 40}}, 120, 250, {150, 250}},
+        PlacingCase{"begun_late_on_a_soft_start", {{150, 40}, {10, 50}, {90, 70}, {150, 40}}, 175, 250, {150, 250}},
+        PlacingCase{"ended_early", {{150, 40}, {100, 70}, {150, 40}}, 150, 220, {150, 250}},
+        PlacingCase{"begun_in_music_before_a_pause", {{100, 40}, {50, 62}, {30, 40}, {100, 72}, {100, 40}}, 110, 280, {180, 280}},
+        PlacingCase{"music_under_the_voice", {{100, 40}, {100, 48}, {100, 72}, {100, 48}}, 170, 310, {200, 300}}),
+    [](const ::testing::TestParamInfo<PlacingCase>& row) { return std::string(row.param.name); });
+
+TEST(SpanBuilder, ScoresDecideWindowsAndSpans) {
+  // Windows scored below the least score are no speech; a span whose
+  // windows score too low on the whole is dropped.
+  Smoothing smoothing{1, 3, 4, 0.0, 1.0};
+  SpanBuilder builder(smoothing);
+  for (double score : {2.0, 2.0, -1.0, 2.0, 2.0, 2.0}) builder.Add(true, score);  // one span, its pause closed
+  for (int i = 0; i < 10; ++i) builder.Add(false);
+  for (double score : {0.5, 0.5, 0.5, 0.5, 0.5}) builder.Add(true, score);  // mean 0.5: dropped
+  EXPECT_EQ(builder.Finish(), (std::vector<Span>{{0, 6}}));
 }
 
 // Samples numbered from 1 in blocks of one size, with lost samples between:
