@@ -564,7 +564,7 @@ class Aligner {
       for (std::size_t b = 0; b < count; ++b)
         if (runs.empty() || runs.back().second != offsets[b]) runs.push_back({b * block_size, offsets[b]});
       if (runs.size() <= kMaxSplits + 1) {
-        for (std::size_t k = 1; k < runs.size(); ++k) MoveSplit(whole, runs, k, block_size);
+        for (std::size_t k = 1; k < runs.size(); ++k) MoveSplit(whole, runs, k);
         PruneRuns(runs);
         return runs;
       }
@@ -648,15 +648,16 @@ class Aligner {
            std::sqrt(2.0);
   }
 
-  // A split found between blocks, moved to the line near it that fits best.
+  // A split found between blocks, moved to the line that fits best.
   // Of places that fit as well, one that keeps the new file in order (the
   // later run's first start not before the earlier run's last), and of those
   // the widest gap between two lines, where a cut scene leaves one.
-  void MoveSplit(const Evidence& whole, std::vector<std::pair<std::size_t, std::int64_t>>& runs, std::size_t k,
-                 std::size_t block_size) const {
-    const std::size_t lo = std::max(runs[k - 1].first + 1, runs[k].first - std::min(runs[k].first, block_size));
-    const std::size_t hi = std::min(k + 1 < runs.size() ? runs[k + 1].first - 1 : lines_.size() - 1,
-                                    runs[k].first + block_size);
+  void MoveSplit(const Evidence& whole, std::vector<std::pair<std::size_t, std::int64_t>>& runs,
+                 std::size_t k) const {
+    // Anywhere between the neighbouring splits: the search itself may have
+    // put the split where order is lost, blocks away from where it belongs.
+    const std::size_t lo = runs[k - 1].first + 1;
+    const std::size_t hi = k + 1 < runs.size() ? runs[k + 1].first - 1 : lines_.size() - 1;
     const std::int64_t before = runs[k - 1].second, after = runs[k].second;
     // With the split at p, lines lo..p-1 go to the earlier run.
     struct Place {

@@ -379,16 +379,21 @@ TEST(Aligner, ShortFilmSplitsForAFewLines) {
   EXPECT_LE(found->score, 1.0);
 }
 
-// A scene cut from the film between two lines 40 s apart: the lines before
-// the cut fit either side as well as a chance line does, and the split goes
-// where the file keeps its order, in the gap.
+// A scene cut from the film between two lines 40 s apart. The three lines
+// before the cut fit a little better 35 s earlier, where the reference has
+// cues like them, but putting them there would take the new file back in
+// time: the split stays in the gap, where the file keeps its order.
 TEST(Aligner, ASplitKeepsTheFileInOrder) {
   std::vector<AlignLine> truth = MakeDenseFilm(4, 200, kPal);
   for (std::size_t i = 120; i < truth.size(); ++i) truth[i].start += 1000, truth[i].end += 1000;  // 40 s of no lines
   // The film lost 35 s of that gap: the later lines come 875 frames earlier.
   std::vector<AlignLine> film = truth;
   for (std::size_t i = 120; i < film.size(); ++i) film[i].start -= 875, film[i].end -= 875;
-  const Timeline reference = MakeReference(film, kPal, {}, 8);
+  Timeline reference = MakeReference(film, kPal, {}, 8);
+  for (std::size_t i = 117; i < 120; ++i) {
+    reference.spans[i].end -= 200;
+    reference.spans.push_back({(truth[i].start - 875) * 40, (truth[i].end - 875) * 40});
+  }
   const std::optional<Alignment> found = Align(truth, reference, Search(true));
   ASSERT_TRUE(found);
   EXPECT_TRUE(found->clear);
