@@ -43,7 +43,11 @@
 #   --unsubtitled LIST   sentences spoken but left out of NAME.sub
 #   --under LEVEL        the volume of the music under some sentences (0.12,
 #                        about 18 dB below the voice)
-#   --under-every N      music under every N-th sentence (4; 1 for all)
+#   --under-every N      music under every N-th sentence (4; 1 for all); with
+#                        --music-level, 1 is music all through the film, a
+#                        piece changing every 20 to 60 s, in place of the music
+#                        in the gaps, and for other N the music starts and ends
+#                        0.2 to 1 s from the sentence, drawn from the seed
 #   --noise LEVEL        the volume of the pink noise under everything (0.03)
 #   --also FORMAT:CODEC  the same film once more with one speech track in
 #                        CODEC, as NAME.CODEC.FORMAT (repeatable; the truth is
@@ -401,38 +405,73 @@ track() {
     fi
     at=$((start + len))
   done
-  parts+=("|sox -R -n -r $sample_rate -c 1 -p trim 0 $(( (story_ms - at) * per_ms ))s")
+  [ "$at" -ge "$story_ms" ] || parts+=("|sox -R -n -r $sample_rate -c 1 -p trim 0 $(( (story_ms - at) * per_ms ))s")
   sox "${parts[@]}" -r "$sample_rate" -c 1 "$out"
 }
 
+# music_for LEN LOOP: what plays LEN ms of music, "FILE [FROM]" in tune: a
+# piece of the real music, else synthetic loop LOOP (LEN up to 12 s).
+music_for() {
+  if [ -n "$music_set" ]; then
+    music_piece "$1"
+    tune=$piece
+  else
+    tune=$(music_loop "$2")
+  fi
+}
 speech=() instead=()  # the sentences, and music of the same lengths for a music track
 for ((k = 0; k < ${#starts[@]}; k++)); do
   [[ $mute == *",$((k + 1)),"* ]] || speech+=("${starts[$k]} ${lens[$k]} ${files[$k]}")
-  if [ -n "$music_set" ]; then
-    music_piece "${lens[$k]}"
-    instead+=("${starts[$k]} ${lens[$k]} $piece")
-  else
-    instead+=("${starts[$k]} ${lens[$k]} $(music_loop $((k % 4)))")
-  fi
+  music_for "${lens[$k]}" $((k % 4))
+  instead+=("${starts[$k]} ${lens[$k]} $tune")
 done
+# Under some sentences quiet music as well, as under dialogue.
+under=()
+if [ -n "$music_level" ] && [ "$under_every" -eq 1 ]; then
+  # Music all through the story, as a score under a whole scene, in place of
+  # the music in the gaps: another piece (or loop) every 20 to 60 s (11.5 s).
+  music=()
+  at=0
+  while [ "$at" -lt "$story_ms" ]; do
+    next_pick 40000
+    len=$((20000 + random))
+    [ -n "$music_set" ] || len=11500
+    [ $((at + len)) -le "$story_ms" ] || len=$((story_ms - at))
+    music_for "$len" $(( ${#under[@]} % 4 ))
+    under+=("$at $len $tune")
+    at=$((at + len))
+  done
+elif [ -n "$music_level" ]; then
+  # From 0.2 to 1 s before the sentence to 0.2 to 1 s after, at most half
+  # of the gap on either side, so that it starts and ends where it will and
+  # not at a fixed time from the voice.
+  for ((k = 0; k < ${#starts[@]}; k += under_every)); do
+    before=$((k > 0 ? starts[k] - starts[k - 1] - lens[k - 1] : starts[k]))
+    after=$((k + 1 < ${#starts[@]} ? starts[k + 1] - starts[k] - lens[k] : story_ms - starts[k] - lens[k]))
+    next_pick 800
+    lead=$((200 + random < before / 2 ? 200 + random : before / 2))
+    next_pick 800
+    lag=$((200 + random < after / 2 ? 200 + random : after / 2))
+    music_for $((lead + lens[k] + lag)) $(( (k / under_every) % 4 ))
+    under+=("$((starts[k] - lead)) $((lead + lens[k] + lag)) $tune")
+  done
+else
+  # It starts 200 ms before the sentence and ends 200 ms after, 100 ms when
+  # the gaps are dense (as short as 200 ms).
+  margin=200
+  [ "$density" != dense ] || margin=100
+  for ((k = 0; k < ${#starts[@]}; k += under_every)); do
+    music_for $((lens[k] + 2 * margin)) $(( (k / under_every) % 4 ))
+    under+=("$((starts[k] - margin)) $((lens[k] + 2 * margin)) $tune")
+  done
+fi
 track "$work/speech.wav" ${speech[@]+"${speech[@]}"}
-track "$work/instead.wav" "${instead[@]}"
+# Only a music track plays what is in the sentences' place.
+for entry in "${tracks[@]}"; do
+  [ "${entry#*:}" != music ] || [ -f "$work/instead.wav" ] || track "$work/instead.wav" "${instead[@]}"
+done
 track "$work/music.wav" ${music[@]+"${music[@]}"}
 track "$work/effects.wav" ${effects[@]+"${effects[@]}"}
-# Under some sentences quiet music as well, as under dialogue.
-# It starts 200 ms before the sentence and ends 200 ms after, 100 ms when the
-# gaps are dense (as short as 200 ms).
-under=()
-margin=200
-[ "$density" != dense ] || margin=100
-for ((k = 0; k < ${#starts[@]}; k += under_every)); do
-  if [ -n "$music_set" ]; then
-    music_piece $((lens[k] + 2 * margin))
-    under+=("$((starts[k] - margin)) $((lens[k] + 2 * margin)) $piece")
-  else
-    under+=("$((starts[k] - margin)) $((lens[k] + 2 * margin)) $(music_loop $(( (k / under_every) % 4 )))")
-  fi
-done
 track "$work/under.wav" "${under[@]}"
 sox -n -r "$sample_rate" -c 1 "$work/noise.wav" synth "$((story_ms * per_ms))s" "${noise_color}noise"
 
@@ -472,7 +511,7 @@ if [ -n "$music_level" ] || [ -n "$snr" ]; then
   if [ -n "$music_level" ]; then
     music_volume=$(volume_for "$work/music.wav" "$(playing_ms ${music[@]+"${music[@]}"})" "$music_level")
     under_volume=$(volume_for "$work/under.wav" "$(playing_ms "${under[@]}")" "$music_level")
-    instead_volume=$(volume_for "$work/instead.wav" "$(playing_ms "${instead[@]}")" 0)
+    [ ! -f "$work/instead.wav" ] || instead_volume=$(volume_for "$work/instead.wav" "$(playing_ms "${instead[@]}")" 0)
   fi
   [ -z "$snr" ] || noise_volume=$(volume_for "$work/noise.wav" "$story_ms" "-$snr")
 fi
