@@ -93,7 +93,7 @@ FinderSettings DefaultFinderSettings() {
   settings.gate.fraction = 0;
   settings.gate.min_brightness = 0.02;
   settings.gate.scored = true;
-  settings.gate.model = {2.9534, {0.2280, -14.1556, -1.4375, 6.7006, -9.6633, 1.4818, -0.4435, 1.6722, 0.0478}};
+  settings.gate.model = {5.1100, {0.2630, -11.2500, -2.2345, 4.6862, -10.2348, 0.9107, 0.0268, 1.3966, 0.0243}};
   settings.smoothing = {10, 30, 20, -1, 1.0};
   settings.onsets = {3, 30, 100, 100, 30, 50};
   return settings;

@@ -91,7 +91,9 @@ std::array<double, kCues> Cues(const WindowMeasure* windows, const char* verdict
   cues[kSyllableRate] = total > 0 ? at_rates / total : 0;
   cues[kHeldSpectrum] = held / windows_n;
   cues[kDetected] = detected / windows_n;
-  cues[kVoiced] = voiced / windows_n;
+  // Its logarithm: a second without a single clear pitch (drums, rattles)
+  // is far from speech, while a few more pitched windows matter less.
+  cues[kVoiced] = std::log(0.02 + voiced / windows_n);
   cues[kBrightness] = difference / std::max(energy, 1.0);
   std::array<float, kLongestAround> levels;
   for (std::size_t w = 0; w < n; ++w) levels[w] = windows[w].voice_db;

@@ -29,7 +29,7 @@ enum Cue : std::size_t {
   kSyllableRate,    // share of the level's variance at 3-6 Hz
   kHeldSpectrum,    // share of windows whose spectrum stands as it stood 50 ms before
   kDetected,        // share of windows the detector takes for speech
-  kVoiced,          // share of windows with a clear pitch
+  kVoiced,          // log(0.02 + the share of windows with a clear pitch)
   kBrightness,      // energy of the first difference over the energy
   kProminence,      // the window's own level (over 30 ms) above the quietest tenth of the second, dB
   kCues

@@ -83,6 +83,10 @@ Span SpanBuilder::Refine(Span run) const {
   return refined;
 }
 
+namespace {
+constexpr std::int64_t kWeakPause = 25;
+}  // namespace
+
 void SpanBuilder::EndRun() {
   Span run{run_start_, run_start_ + run_length_};
   const std::int64_t speech_windows = run_length_;
@@ -95,7 +99,14 @@ void SpanBuilder::EndRun() {
   if (open_) run.start = std::max(run.start, span_.end);
   if (!spans_.empty()) run.start = std::max(run.start, spans_.back().end);
   if (run.end <= run.start) return;
-  if (open_ && run.start - span_.end <= smoothing_.max_gap) {
+  // A span so far too weak for speech (music just before a voice, say) is
+  // not joined across a pause of a quarter second to a run that scores as
+  // speech: the run starts a span. (Within a sentence, a weak first word
+  // and a comma's shorter pause stay joined.)
+  const bool weak_so_far = open_ && run.start - span_.end >= kWeakPause &&
+                           span_score_ < smoothing_.min_mean_score * static_cast<double>(span_windows_);
+  const bool strong = score >= smoothing_.min_mean_score * static_cast<double>(speech_windows);
+  if (open_ && run.start - span_.end <= smoothing_.max_gap && !(weak_so_far && strong)) {
     span_.end = std::max(span_.end, run.end);
     span_score_ += score;
     span_windows_ += speech_windows;
