@@ -9,10 +9,11 @@
 // The truth of DIR/NAME.EXT is DIR/NAME.speech ("START_MS END_MS ..." a
 // sentence) as tests/media/make_film.sh writes it. A film's condition is its
 // NAME up to the last '-' (pink-10-real: pink-10), or without its last
-// digits (music3: music). Prints ReadSpeech's settings per film and per
-// condition; --fit fits the score's weights on these films (a logistic
-// regression of speech against the rest, over the windows the detector takes
-// for speech) and measures with them; --grid ranks the thresholds around
+// digits (music3: music); what follows that '-' names the voice. Prints
+// ReadSpeech's settings per film, per condition and per voice; --fit fits
+// the score's weights on these films (a logistic regression of speech
+// against the rest, over the windows the detector takes for speech) and
+// measures with them; --grid ranks the thresholds around
 // ReadSpeech's.
 #include <algorithm>
 #include <array>
@@ -207,6 +208,10 @@ std::map<std::string, Score> MeasureAll(const std::vector<Film>& films, const Fi
     Score score = Measure(film, Spans(film, gated, settings.gate.reach, settings.smoothing, settings.onsets));
     if (print) PrintRow(std::filesystem::path(film.path).stem().string(), score);
     conditions[film.condition].Add(score);
+    // And by what follows the condition (the voice, in NAME-VOICE).
+    const std::string name = std::filesystem::path(film.path).stem().string();
+    if (name.size() > film.condition.size() + 1 && !film.starts.empty())
+      conditions["voice " + name.substr(film.condition.size() + 1)].Add(score);
     all.Add(score);
   }
   conditions["(all)"] = all;

@@ -76,16 +76,17 @@ void DetectOnTwoThreads(SoundDecoder& decoder, WindowCutter<Judge>& judge, Progr
 }  // namespace
 
 // Measured with krel-speech-thresholds (README, "Media") on mixes of
-// espeak-ng voices and recorded Spanish prompts over real music, coloured
-// noise at 10 and 0 dB, reverberation and telephone band, and on
-// make_film.sh's films: the model fitted there with --fit; a window counts
-// at a score of -1 and a span at a mean of 1, which keeps nine tenths of the
-// speech under noise at 10 dB and takes 2 % of music alone; no dips asked
-// (at 10 dB SNR they lost a fifth of the speech, at 0 dB all of it); runs
-// under 100 ms dropped (music just before a voice joined it); a run's start
-// placed at the rise 3 dB over what lies just before the voice and within
-// 30 dB of its loudest, which put the median start within 2-5 ms of the
-// sentence's in clean, noisy, reverberant and telephone sound.
+// espeak-ng voices and recorded Spanish prompts over hyperrogue's music,
+// coloured noise at 10 and 0 dB, reverberation and telephone band, on every
+// hyperrogue piece alone and on four make_film.sh films: the model is the one
+// --fit gave there. A window counts at a score of -1 and a span at a mean of
+// 1 (there nine tenths of the speech under pink and brown noise at 10 dB
+// were found, and 3 % of the music alone taken); no dips are asked (at 10 dB
+// SNR they lost a fifth of the speech, at 0 dB all of it); runs under 100 ms
+// go (music just before a voice joined its span); a run's start is placed at
+// the rise 3 dB over what lies just before the voice and within 30 dB of its
+// loudest, which put the median start within 2-5 ms of the sentence's in
+// clean, reverberant, telephone and 10 dB brown sound.
 FinderSettings DefaultFinderSettings() {
   FinderSettings settings;
   settings.likelihood = Likelihood::kVeryLow;
