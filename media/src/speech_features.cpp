@@ -99,11 +99,15 @@ WindowFeatures SpectrumAnalyser::Analyse(const std::int16_t* window) {
 
   // The voices' band: its level and how flat it is.
   const int low = Bin(250), high = Bin(4000);
-  double sum = 0, log_sum = 0;
-  for (int k = low; k <= high; ++k) {
+  // The logarithm of products of eight bins at a time: the same sum of
+  // logarithms for an eighth of the calls (eight bins of 1e-3 to 1e9 stay
+  // far within a double's range).
+  double sum = 0, log_sum = 0, product = 1;
+  for (int k = low, in_product = 0; k <= high; ++k) {
     const double p = static_cast<double>(power_[static_cast<std::size_t>(2 * k)] * scale) + 1e-3;
     sum += p;
-    log_sum += std::log(p);
+    product *= p;
+    if (++in_product == 8 || k == high) log_sum += std::log(product), product = 1, in_product = 0;
   }
   const int count = high - low + 1;
   features.voice_db = static_cast<float>(10 * std::log10(sum + 1));

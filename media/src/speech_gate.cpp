@@ -114,13 +114,15 @@ double Score(const Model& model, const std::array<double, kCues>& cues) {
 }
 
 SpeechGate::SpeechGate(Gate gate)
-    : gate_(gate), measures_(static_cast<std::size_t>(2 * gate.reach + 1)), verdicts_(measures_.size()),
-      around_(measures_.size()), around_verdicts_(measures_.size()) {}
+    : gate_(gate), size_(2 * std::int64_t{gate.reach} + 1), measures_(static_cast<std::size_t>(2 * size_)),
+      verdicts_(measures_.size()) {}
 
 bool SpeechGate::Push(const WindowMeasure& measure, bool verdict, GateVerdict* speech) {
-  const auto slot = static_cast<std::size_t>(pushed_ % static_cast<std::int64_t>(measures_.size()));
-  measures_[slot] = measure;
-  verdicts_[slot] = verdict;
+  // Each window twice, a ring's length apart, so that any run of windows
+  // the reach spans lies in one piece.
+  const auto slot = static_cast<std::size_t>(pushed_ % size_);
+  measures_[slot] = measures_[slot + static_cast<std::size_t>(size_)] = measure;
+  verdicts_[slot] = verdicts_[slot + static_cast<std::size_t>(size_)] = verdict;
   ++pushed_;
   if (pushed_ - decided_ <= gate_.reach) return false;
   *speech = Decide(decided_++);
@@ -148,7 +150,7 @@ bool SpeechGate::Drain(bool* speech) {
 }
 
 GateVerdict SpeechGate::Decide(std::int64_t window) {
-  const auto size = static_cast<std::int64_t>(measures_.size());
+  const std::int64_t size = size_;
   auto at = [&](std::int64_t w) -> const WindowMeasure& { return measures_[static_cast<std::size_t>(w % size)]; };
   GateVerdict verdict;
   if (!verdicts_[static_cast<std::size_t>(window % size)]) return verdict;
@@ -158,13 +160,9 @@ GateVerdict SpeechGate::Decide(std::int64_t window) {
   for (std::int64_t w = first; w <= last; ++w) energy += at(w).energy, difference += at(w).difference_energy;
   if (difference < gate_.min_brightness * energy) return verdict;
   if (gate_.scored) {
-    const auto count = static_cast<std::size_t>(last - first + 1);
-    for (std::size_t i = 0; i < count; ++i) {
-      around_[i] = at(first + static_cast<std::int64_t>(i));
-      around_verdicts_[i] = verdicts_[static_cast<std::size_t>((first + static_cast<std::int64_t>(i)) % size)];
-    }
-    verdict.score = static_cast<float>(
-        Score(gate_.model, Cues(around_.data(), around_verdicts_.data(), static_cast<int>(count), static_cast<int>(window - first))));
+    const auto from = static_cast<std::size_t>(first % size);
+    verdict.score = static_cast<float>(Score(gate_.model, Cues(&measures_[from], &verdicts_[from], static_cast<int>(last - first + 1),
+                                                                static_cast<int>(window - first))));
   }
   if (gate_.fraction > 0) {
     // Each side against its own loudest window: music that starts as a voice

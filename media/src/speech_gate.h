@@ -85,10 +85,9 @@ class SpeechGate {
   GateVerdict Decide(std::int64_t window);
 
   Gate gate_;
-  std::vector<WindowMeasure> measures_;  // a ring of 2 * reach + 1 windows
+  std::int64_t size_;                    // 2 * reach + 1 windows
+  std::vector<WindowMeasure> measures_;  // a ring of size_ windows, held twice over
   std::vector<char> verdicts_;
-  std::vector<WindowMeasure> around_;    // the windows around the one decided, in order
-  std::vector<char> around_verdicts_;
   std::int64_t pushed_ = 0;   // windows pushed
   std::int64_t decided_ = 0;  // windows whose verdict came out
 };
