@@ -24,6 +24,12 @@ if [ ! -f stamp ] || [ "$(cat stamp)" != "$stamp" ]; then
   "$make" --name late --format mp4 --seconds 120 --audio-delay 900 . >/dev/null
   "$make" --name partial --seconds 120 --mute 3,8,13 --unsubtitled 5,10,15 . >/dev/null
   "$make" --name pal --format ts --rate 25 --seconds 120 --track ac3 . >/dev/null
+  # People's recorded voices with real music under all of it, and another
+  # film of theirs.
+  "$make" --name recorded --voice real-es --music-file hyperrogue --music-level -20 --under-every 1 \
+    --seconds 120 . >/dev/null
+  "$make" --name recorded-other --voice real-es --script 2 --seed 5 --music-file hyperrogue --music-level -20 \
+    --under-every 1 --seconds 120 . >/dev/null
   echo "$stamp" >stamp
 fi
 
@@ -94,14 +100,23 @@ run late-sound late-sound.sub late.out.sub late.mp4 && check "sound 0.9 s after 
 moved '' 'f + 75' pal.sub >pal-plain.sub
 run pal-ts pal-plain.sub pal-ts.out.sub pal.ts && check "25 fps MPEG-TS, AC-3, no rate line" pal-ts.out.sub pal.sub
 
-# Another film: refused, nothing written.
-rm -f unrelated.sub
-status=0
-"$cli" align late-release.sub unrelated.sub other.mkv >unrelated.message 2>&1 || status=$?
-if [ "$status" -ne 2 ] || [ -e unrelated.sub ] || ! grep -q "refused: no clear match: " unrelated.message; then
-  echo "unrelated film: exit $status, $(cat unrelated.message)" >&2
-  failed=1
-else
-  printf '%-34s %s\n' "unrelated film" "refused, $(sed 's/.*no clear match: //; s/; --force.*//' unrelated.message)"
-fi
+# Recorded voices under music: the lines start where the voices start.
+moved 23.976 'f + 200' recorded.sub >recorded-late.sub
+run recorded recorded-late.sub recorded.out.sub recorded.mkv &&
+  check "recorded voices, music under all" recorded.out.sub recorded.sub 23.976
+
+# unrelated LABEL NAME SUB FILM: another film's subtitles refused, nothing written.
+unrelated() {
+  local status=0
+  rm -f "$2.sub"
+  "$cli" align "$3" "$2.sub" "$4" >"$2.message" 2>&1 || status=$?
+  if [ "$status" -ne 2 ] || [ -e "$2.sub" ] || ! grep -q "refused: no clear match: " "$2.message"; then
+    echo "$1: exit $status, $(cat "$2.message")" >&2
+    failed=1
+  else
+    printf '%-34s %s\n' "$1" "refused, $(sed 's/.*no clear match: //; s/; --force.*//' "$2.message")"
+  fi
+}
+unrelated "unrelated film" unrelated late-release.sub other.mkv
+unrelated "unrelated recorded film" unrelated-recorded recorded-late.sub recorded-other.mkv
 exit "$failed"
