@@ -305,7 +305,7 @@ class Aligner {
         run.standing = own.standing[Index(run.offset)];
         run.runner_up = RunnerUp(first, last, own, result.ratio, run.offset);
       }
-      run.clear = run.standing >= kMinStanding && run.runner_up.standing <= kRivalShare * run.standing;
+      run.clear = IsClear(run.standing, run.runner_up.standing);
       result.runs.push_back(run);
     }
     result.score = WholeScore(result.runs, runs);
@@ -314,8 +314,11 @@ class Aligner {
     for (const AlignRun& run : result.runs) {
       result.clear = result.clear && run.clear;
       // The least clear run: the one furthest from the rule, as a share of it.
-      const double shortfall = std::max(1 - run.standing / kMinStanding,
-                                        run.runner_up.standing / std::max(run.standing, 1e-9) - kRivalShare);
+      const double shortfall = std::max(
+          1 - run.standing / kMinStanding,
+          run.runner_up.standing < kMinStanding
+              ? (run.runner_up.standing - run.standing + kRivalGap) / kMinStanding
+              : run.runner_up.standing / std::max(run.standing, 1e-9) - kRivalShare);
       if (shortfall > worst) {
         worst = shortfall;
         result.runner_up = run.runner_up;
@@ -583,7 +586,7 @@ class Aligner {
         const double standing = own.standing[Index(runs[k].second)];
         const std::size_t neighbour = k > 0 ? k - 1 : k + 1;
         const double there = own.standing[Index(runs[neighbour].second)];
-        if (standing >= kMinStanding && there < kRivalShare * standing) continue;
+        if (IsClear(standing, there)) continue;
         if (k > 0) {
           runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(k));
         } else {

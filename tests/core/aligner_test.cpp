@@ -403,6 +403,24 @@ TEST(Aligner, ASplitKeepsTheFileInOrder) {
   EXPECT_LE(found->score, 1.0);
 }
 
+// The verdict's rule on the standings seen on films: a runner-up at the
+// level chance reaches only has to trail; one that is an answer itself must
+// trail far.
+TEST(Aligner, ClearMeansAboveChanceAndNoOtherAnswer) {
+  struct Row {
+    double best, runner_up;
+    bool clear;
+  };
+  for (const Row& row : {Row{9.5, 5.9, true},     // under brown noise at 0 dB SNR
+                         Row{12.0, 7.9, true},    // a short film
+                         Row{8.5, 7.0, false},    // chance nearly as high
+                         Row{7.9, 3.0, false},    // not above chance enough
+                         Row{5.8, 5.6, false},    // an unrelated film
+                         Row{30.5, 25.9, false},  // a scene that repeats
+                         Row{40.0, 23.9, true}})
+    EXPECT_EQ(IsClear(row.best, row.runner_up), row.clear) << row.best << " against " << row.runner_up;
+}
+
 TEST(Aligner, NothingToAlign) {
   EXPECT_FALSE(Align({}, Timeline{1000, {{0, 1000}}}, Search(false)));
   EXPECT_FALSE(Align({{1, 10, 20}}, Timeline{1000, {{500, 500}}}, Search(false)));

@@ -94,12 +94,21 @@ struct Alignment {
 };
 
 // A run is clear when its standing is at least kMinStanding and its
-// runner-up's (a candidate that places most of its lines more than
-// kSameAnswerMs away) is at most kRivalShare of it. Measured on the films of
-// bench/align-corpus (README, "Automatic sync").
+// runner-up (a candidate that places most of its lines more than
+// kSameAnswerMs away) is not another answer: one that stands out from chance
+// itself must stand at most kRivalShare of the best; one that does not, only
+// kRivalGap below it, since the best of chance is all it is. Measured on the
+// films of bench/align-corpus (README, "Automatic sync").
 inline constexpr double kMinStanding = 8.0;
 inline constexpr double kRivalShare = 0.6;
+inline constexpr double kRivalGap = 2.0;
 inline constexpr std::int64_t kSameAnswerMs = 1000;
+
+// The rule above.
+constexpr bool IsClear(double standing, double runner_up) noexcept {
+  return standing >= kMinStanding &&
+         (runner_up < kMinStanding ? runner_up <= standing - kRivalGap : runner_up <= kRivalShare * standing);
+}
 
 // The time of a signed number of frames at rate, in milliseconds, halves
 // away from 0 so that an offset and its opposite read alike.
