@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <new>
+#include <vector>
 
 #include "krel/frame_mapping.h"
 #include "krel/media/speech.h"
@@ -191,6 +192,14 @@ bool SoundDecoder::FitResampler(const AVFrame& frame) {
   if (status >= 0)
     status = swr_alloc_set_opts2(&made, &mono, AV_SAMPLE_FMT_S16, kDetectorRate, &input,
                                  static_cast<AVSampleFormat>(frame.format), frame.sample_rate, 0, nullptr);
+  // Films with a centre channel carry their dialogue in it, and the music
+  // and effects in the others: the detector hears the centre alone.
+  const int centre = av_channel_layout_index_from_channel(&input, AV_CHAN_FRONT_CENTER);
+  if (status >= 0 && centre >= 0 && input.nb_channels >= 3) {
+    std::vector<double> matrix(static_cast<std::size_t>(input.nb_channels), 0.0);
+    matrix[static_cast<std::size_t>(centre)] = 1.0;
+    status = swr_set_matrix(made, matrix.data(), input.nb_channels);
+  }
   av_channel_layout_uninit(&input);
   resampler_.reset(made);
   if (status >= 0) status = swr_init(made);

@@ -211,32 +211,44 @@ struct NoiseCase {
 
 class UnderNoise : public ::testing::TestWithParam<NoiseCase> {};
 
+// Eight espeak-ng sentences, 0.8 to 2.2 s apart after a second of silence,
+// at 16 kHz: the sound, with where each sentence is in *truth and its
+// samples alone in *voiced.
+std::vector<double> Sentences(const TempDir& dir, std::vector<Interval>* truth, std::vector<double>* voiced) {
+  const std::vector<std::string> lines{"Good evening, everyone.", "The train was late again this morning.",
+                                       "Did you bring the letters?", "Nobody knows where she went.",
+                                       "We should leave before it rains.", "That is not what I asked for.",
+                                       "Turn left at the old church.", "I will call you tomorrow."};
+  const char* voices[] = {"en-us", "en-gb", "en-us+f3", "en-us+m3"};
+  std::vector<double> speech(static_cast<std::size_t>(kRate), 0.0);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string said = dir.Path("said.wav"), clip = dir.Path("clip.wav");
+    if (!Shell(std::string("espeak-ng -v ") + voices[i % 4] + " -s " + std::to_string(140 + 15 * (i % 4)) + " -w '" + said +
+               "' '" + lines[i] + "'") ||
+        !Shell("sox '" + said + "' -r 16000 -c 1 -b 16 '" + clip +
+               "' silence 1 0.01 0.3% reverse silence 1 0.01 0.3% reverse gain -n -3"))
+      return {};
+    std::vector<std::int16_t> samples = ReadWav(clip);
+    const auto start = static_cast<std::int64_t>(speech.size());
+    truth->push_back({start * 1000 / kRate, (start + static_cast<std::int64_t>(samples.size())) * 1000 / kRate});
+    for (std::int16_t x : samples) speech.push_back(x), voiced->push_back(x);
+    speech.resize(speech.size() + static_cast<std::size_t>(kRate * (0.8 + 0.2 * static_cast<double>(i))), 0.0);
+  }
+  return speech;
+}
+
+
+
 // Eight espeak-ng sentences, 0.8 to 2.2 s apart, under noise: nearly all of
 // their time found, none missed, and the spans' starts where the voices
 // start (the median within 30 ms).
 TEST_P(UnderNoise, SpeechIsFoundAndStartsInPlace) {
   const NoiseCase& c = GetParam();
   TempDir dir;
-  const std::vector<std::string> lines{"Good evening, everyone.", "The train was late again this morning.",
-                                       "Did you bring the letters?", "Nobody knows where she went.",
-                                       "We should leave before it rains.", "That is not what I asked for.",
-                                       "Turn left at the old church.", "I will call you tomorrow."};
-  const char* voices[] = {"en-us", "en-gb", "en-us+f3", "en-us+m3"};
-  std::vector<double> speech(static_cast<std::size_t>(kRate), 0.0), voiced;
   std::vector<Interval> truth;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::string said = dir.Path("said.wav"), clip = dir.Path("clip.wav");
-    ASSERT_TRUE(Shell(std::string("espeak-ng -v ") + voices[i % 4] + " -s " + std::to_string(140 + 15 * (i % 4)) + " -w '" +
-                    said + "' '" + lines[i] + "'"));
-    ASSERT_TRUE(Shell("sox '" + said + "' -r 16000 -c 1 -b 16 '" + clip +
-                    "' silence 1 0.01 0.3% reverse silence 1 0.01 0.3% reverse gain -n -3"));
-    std::vector<std::int16_t> samples = ReadWav(clip);
-    ASSERT_GT(samples.size(), 4000u);
-    const auto start = static_cast<std::int64_t>(speech.size());
-    truth.push_back({start * 1000 / kRate, (start + static_cast<std::int64_t>(samples.size())) * 1000 / kRate});
-    for (std::int16_t x : samples) speech.push_back(x), voiced.push_back(x);
-    speech.resize(speech.size() + static_cast<std::size_t>(kRate * (0.8 + 0.2 * static_cast<double>(i))), 0.0);
-  }
+  std::vector<double> voiced;
+  std::vector<double> speech = Sentences(dir, &truth, &voiced);
+  ASSERT_EQ(truth.size(), 8u);
   if (*c.color) {
     ASSERT_TRUE(Shell("sox -R -n -r 16000 -c 1 -b 16 '" + dir.Path("noise.wav") + "' synth " +
                     std::to_string(speech.size() / kRate + 1) + " " + c.color + "noise gain -n -6"));
@@ -277,6 +289,34 @@ INSTANTIATE_TEST_SUITE_P(Noises, UnderNoise,
                          ::testing::Values(NoiseCase{"clean", "", 0}, NoiseCase{"pink_10_db", "pink", 10},
                                            NoiseCase{"brown_10_db", "brown", 10}),
                          [](const ::testing::TestParamInfo<NoiseCase>& row) { return std::string(row.param.name); });
+
+
+// 5.1 sound with the dialogue in the centre and music as loud as the voices
+// in the five other channels: the centre is what is heard.
+TEST(Surround, TheCentreChannelIsHeard) {
+  const std::string piece = "/usr/share/hyperrogue/music/hr3-caves.ogg";
+  if (!std::filesystem::exists(piece)) GTEST_SKIP() << piece << " is not installed (hyperrogue-music)";
+  TempDir dir;
+  std::vector<Interval> truth;
+  std::vector<double> voiced;
+  std::vector<double> speech = Sentences(dir, &truth, &voiced);
+  ASSERT_EQ(truth.size(), 8u);
+  WriteWav(dir.Path("centre.wav"), speech);
+  const std::string seconds = std::to_string(static_cast<double>(speech.size()) / kRate);
+  ASSERT_TRUE(Shell("sox '" + piece + "' -r 16000 -c 1 -b 16 '" + dir.Path("music.wav") + "' trim 0 " + seconds +
+                    " gain -n -3"));
+  ASSERT_TRUE(Shell("sox -n -r 16000 -c 1 -b 16 '" + dir.Path("quiet.wav") + "' trim 0 " + seconds));
+  // WAV's order for six channels: FL FR FC LFE BL BR.
+  const std::string music = "'" + dir.Path("music.wav") + "' ";
+  ASSERT_TRUE(Shell("sox -M " + music + music + "'" + dir.Path("centre.wav") + "' '" + dir.Path("quiet.wav") + "' " + music +
+                    music + "'" + dir.Path("film.wav") + "'"));
+  Speech found = ReadSpeech(dir.Path("film.wav"));
+  Agreement agreement = Compare(found, truth);
+  EXPECT_EQ(agreement.missed, 0);
+  EXPECT_GE(agreement.found, 0.9);
+  EXPECT_GE(agreement.right, 0.95);
+  EXPECT_LE(agreement.worst_start_ms, 300);
+}
 
 }  // namespace
 }  // namespace krel::test
