@@ -296,13 +296,13 @@ class Aligner {
       if (runs.size() == 1) {
         run.offset = Settle(first, last, runs[k].second);
         run.score = ScoreAt(first, last, chosen, run.offset);
-        run.standing = chosen.standing[Index(run.offset)];
+        run.standing = static_cast<double>(chosen.standing[Index(run.offset)]);
         run.runner_up = RunnerUpOfAll(result.ratio, run.offset);
       } else {
         const Evidence own = Weigh(first, last, ratio_);
         run.offset = Settle(first, last, runs[k].second);
         run.score = ScoreAt(first, last, own, run.offset);
-        run.standing = own.standing[Index(run.offset)];
+        run.standing = static_cast<double>(own.standing[Index(run.offset)]);
         run.runner_up = RunnerUp(first, last, own, result.ratio, run.offset);
       }
       run.clear = IsClear(run.standing, run.runner_up.standing);
@@ -397,10 +397,10 @@ class Aligner {
   // 1 unless another ratio stands clearly higher.
   std::size_t ChooseRatio() const {
     std::size_t best = 0;
-    const double one = evidence_[0].standing[evidence_[0].best];
+    const double one = static_cast<double>(evidence_[0].standing[evidence_[0].best]);
     double best_standing = one;
     for (std::size_t r = 1; r < evidence_.size(); ++r) {
-      const double standing = evidence_[r].standing[evidence_[r].best];
+      const double standing = static_cast<double>(evidence_[r].standing[evidence_[r].best]);
       if (standing > one + kOtherRatioMargin && standing > best_standing) {
         best = r;
         best_standing = standing;
@@ -436,7 +436,7 @@ class Aligner {
       for (std::size_t i = 0; i < e.standing.size(); ++i) {
         if (static_cast<double>(e.standing[i]) <= best.standing) continue;
         if (SameAnswer(e.scale, Offset(i), evidence_[ratio].scale, offset)) continue;
-        best = {r, Offset(i), 0.0, e.standing[i]};
+        best = {r, Offset(i), 0.0, static_cast<double>(e.standing[i])};
       }
     }
     if (best.standing == -1e300) return {ratio, offset, 0.0, 0.0};
@@ -451,7 +451,7 @@ class Aligner {
     for (std::size_t i = 0; i < e.standing.size(); ++i) {
       if (std::llabs(Offset(i) - offset) <= same_answer_) continue;
       if (found && static_cast<double>(e.standing[i]) <= best.standing) continue;
-      best = {ratio, Offset(i), 0.0, e.standing[i]};
+      best = {ratio, Offset(i), 0.0, static_cast<double>(e.standing[i])};
       found = true;
     }
     if (found) best.score = ScoreAt(first, last, e, best.offset);
@@ -583,9 +583,9 @@ class Aligner {
       for (std::size_t k = 0; k < runs.size() && !joined; ++k) {
         const std::size_t last = k + 1 < runs.size() ? runs[k + 1].first : lines_.size();
         const Evidence own = Weigh(runs[k].first, last, ratio_);
-        const double standing = own.standing[Index(runs[k].second)];
+        const double standing = static_cast<double>(own.standing[Index(runs[k].second)]);
         const std::size_t neighbour = k > 0 ? k - 1 : k + 1;
-        const double there = own.standing[Index(runs[neighbour].second)];
+        const double there = static_cast<double>(own.standing[Index(runs[neighbour].second)]);
         if (IsClear(standing, there)) continue;
         if (k > 0) {
           runs.erase(runs.begin() + static_cast<std::ptrdiff_t>(k));
