@@ -16,7 +16,7 @@ void Judge::Window(const std::int16_t* samples) {
 
 void Judge::Measured(const WindowFeatures& features, bool verdict) {
   spans_.Level(features.voice_db);
-  if (GateVerdict gated; gate_.Push(features, verdict, &gated)) spans_.Add(gated.speech, gated.score);
+  if (GateVerdict gated; gate_.Push(features, verdict, &gated)) spans_.Add(gated.speech, static_cast<double>(gated.score));
 }
 
 void Judge::Lost(std::int64_t count) {
@@ -26,7 +26,7 @@ void Judge::Lost(std::int64_t count) {
 }
 
 std::vector<Span> Judge::Finish() {
-  for (GateVerdict verdict; gate_.Drain(&verdict);) spans_.Add(verdict.speech, verdict.score);
+  for (GateVerdict verdict; gate_.Drain(&verdict);) spans_.Add(verdict.speech, static_cast<double>(verdict.score));
   return spans_.Finish();
 }
 
