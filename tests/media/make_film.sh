@@ -622,10 +622,11 @@ sound_start_us() {
 # muxer moves it by some 20 ms), and an encoder's priming samples move the
 # start of every sound: the delay in the truth is the one the film has, the
 # start of its sound less that of the same sound muxed without a delay. Not
-# in MP4, whose edit list places a delayed sound as asked but hides the
-# priming of one without a delay.
+# for a later sound in MP4, whose edit list places it as asked but hides the
+# priming of one without a delay; an earlier one, though, FFmpeg's MP4 muxer
+# starts with the video, as if there were no delay.
 shift_ms=0
-if [ "$delay" -ne 0 ] && [ ${#video[@]} -gt 0 ] && [ "$format" != mp4 ]; then
+if [ "$delay" -ne 0 ] && [ ${#video[@]} -gt 0 ] && { [ "$format" != mp4 ] || [ "$delay" -lt 0 ]; }; then
   sox -n -r "$sample_rate" -c "$channels" "$work/sound-probe.wav" trim 0 1
   first_codec=${tracks[0]%%:*}
   video_offset=() audio_offset=() video_ms=1000
