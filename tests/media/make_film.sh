@@ -215,47 +215,51 @@ to_whole_ms() {
   pad=$(( (per_ms - n % per_ms) % per_ms ))
   # Through a file of its own, renamed into place, as another film made in
   # the same folder at the same time may be reading the clips.
+  # Its length beside it (FILE.ms), so that a film need not ask sox again.
   sox "$work/whole.wav" "$work/clip.wav" pad 0 "${pad}s"
   mv -f "$work/clip.wav" "$2"
+  echo $(( (n + pad) / per_ms )) >"$work/clip.ms"
+  mv -f "$work/clip.ms" "$2.ms"
 }
 length_ms() { echo $(( $(samples "$1") / per_ms )); }
+# length_of FILE: its length in ms, in ms.
+length_of() {
+  if [ -f "$1.ms" ]; then read -r ms <"$1.ms"; else ms=$(length_ms "$1"); fi
+}
 
 voices=(en-us en-gb en-us+f3 en-gb-scotland en-us+m3 en-gb-x-rp+f2)
 speeds=(160 175 140 190 150 170 130)
-# speak INDEX TEXT: the clip of sentence INDEX (from 0) of this script, its
-# silence at both ends trimmed, so the truth starts and ends with the voice.
-# Another seed turns the voices against the sentences, so its clips are
-# named by the voice, the speed and the text.
+# speak INDEX TEXT KEY: the clip of sentence INDEX (from 0) of this script, in
+# clip, its silence at both ends trimmed, so the truth starts and ends with
+# the voice. Another seed turns the voices against the sentences, so its
+# clips are named by the voice and speed and by KEY, which names the text.
 speak() {
-  local clip=$clips/s$script-$1-$sample_rate.wav
-  [ "$seed_option" -eq 0 ] || clip=$clips/e$(( $1 % 42 ))-$(cksum <<<"$2" | cut -d' ' -f1)-$sample_rate.wav
+  clip=$clips/s$script-$1-$sample_rate.wav
+  [ "$seed_option" -eq 0 ] || clip=$clips/e$(( $1 % 42 ))-s$script-$3-$sample_rate.wav
   if [ ! -f "$clip" ]; then
     espeak-ng -v "${voices[$1 % ${#voices[@]}]}" -s "${speeds[$1 % ${#speeds[@]}]}" -w "$work/said.wav" "$2"
     trim_voice "$work/said.wav" "$clip"
   fi
-  echo "$clip"
 }
 trim_voice() {
   sox "$1" "$work/trimmed.wav" silence 1 0.01 0.3% reverse silence 1 0.01 0.3% reverse
   to_whole_ms "$work/trimmed.wav" "$2"
 }
-# flite_speak INDEX TEXT: the same with flite's voices, slower and faster.
+# flite_speak INDEX TEXT KEY: the same with flite's voices, slower and faster.
 flite_voices=(kal slt rms awb kal16)
 stretches=(1.0 0.9 1.15 0.85 1.05 0.95 1.2)
 flite_speak() {
-  local clip=$clips/f$(( $1 % 35 ))-$(cksum <<<"$2" | cut -d' ' -f1)-$sample_rate.wav
+  clip=$clips/f$(( $1 % 35 ))-s$script-$3-$sample_rate.wav
   if [ ! -f "$clip" ]; then
     flite -voice "${flite_voices[$1 % ${#flite_voices[@]}]}" --setf duration_stretch="${stretches[$1 % ${#stretches[@]}]}" \
       -t "$2" -o "$work/said.wav"
     trim_voice "$work/said.wav" "$clip"
   fi
-  echo "$clip"
 }
-# recorded PROMPT: a prompt of $prompt_dir, trimmed as a sentence is.
+# recorded PROMPT: a prompt of $prompt_dir in clip, trimmed as a sentence is.
 recorded() {
-  local clip=$clips/$voice-${1%.wav}-$sample_rate.wav
+  clip=$clips/$voice-${1%.wav}-$sample_rate.wav
   [ -f "$clip" ] || trim_voice "$prompt_dir/$1" "$clip"
-  echo "$clip"
 }
 # The prompts that are speech (no tones and beeps), in an order drawn from the
 # seed; a film takes them in turn and starts over when it has used them all.
@@ -317,12 +321,16 @@ music_piece() {
   for ((tries = 0; tries < 50; tries++)); do
     next_pick ${#pieces[@]}
     file=${pieces[$random]}
-    clip=$clips/$music_set-$(basename "$file" .ogg)-$sample_rate.wav
+    clip=${file##*/}
+    clip=$clips/$music_set-${clip%.ogg}-$sample_rate.wav
     if [ ! -f "$clip" ]; then
       sox "$file" -r "$sample_rate" -c 1 "$work/piece.wav"
       mv -f "$work/piece.wav" "$clip"
     fi
-    [ -n "${piece_ms[$clip]:-}" ] || piece_ms[$clip]=$(length_ms "$clip")
+    if [ -z "${piece_ms[$clip]:-}" ]; then
+      length_of "$clip"
+      piece_ms[$clip]=$ms
+    fi
     if [ "${piece_ms[$clip]}" -gt "$1" ]; then
       next_pick $((piece_ms[$clip] - $1))
       piece="$clip $random"
@@ -336,7 +344,9 @@ music_piece() {
 # 0.6 to 6 s before the next (as --density says); music in most long gaps, an
 # effect in some.
 mapfile -t lines < <(grep "^$script|" "$here/sentences.txt" | cut -d'|' -f2-)
-[ "$seed_option" -eq 0 ] || shuffle lines
+order=()  # the lines in the order spoken
+for ((k = 0; k < ${#lines[@]}; k++)); do order+=("$k"); done
+[ "$seed_option" -eq 0 ] || shuffle order
 story_ms=$((seconds * 1000))
 first=$((2000 + (delay > 0 ? delay : 0)))
 starts=() lens=() texts=() files=()
@@ -344,22 +354,24 @@ music=() effects=()  # "START LEN FILE" each
 t=$first
 i=0
 while :; do
-  text=${lines[$((i % ${#lines[@]}))]}
+  line=${order[$((i % ${#lines[@]}))]}
+  text=${lines[$line]}
   [ "$i" -lt "${#lines[@]}" ] || text="$text ($((i / ${#lines[@]} + 1)))"
   case "$voice" in
-    espeak) clip=$(speak $((i + seed_option)) "$text") ;;
-    flite) clip=$(flite_speak $((i + seed_option)) "$text") ;;
+    espeak) speak $((i + seed_option)) "$text" "$line-$((i / ${#lines[@]}))" ;;
+    flite) flite_speak $((i + seed_option)) "$text" "$line-$((i / ${#lines[@]}))" ;;
     *)  # the next prompt of 0.8 to 10 s, as long as a subtitle
       for ((k = 0; k < ${#prompts[@]}; k++)); do
         prompt=${prompts[$((next_prompt % ${#prompts[@]}))]}
         next_prompt=$((next_prompt + 1))
-        clip=$(recorded "$prompt")
-        len=$(length_ms "$clip")
-        [ "$len" -lt 800 ] || [ "$len" -gt 10000 ] || break
+        recorded "$prompt"
+        length_of "$clip"
+        [ "$ms" -lt 800 ] || [ "$ms" -gt 10000 ] || break
       done
       text="${prompt%.wav} $((i + 1))" ;;
   esac
-  len=$(length_ms "$clip")
+  length_of "$clip"
+  len=$ms
   [ $((t + len + 500)) -le "$story_ms" ] || break
   starts+=("$t") lens+=("$len") texts+=("$text") files+=("$clip")
   case "$density" in
@@ -383,7 +395,8 @@ while :; do
   elif [ "$room" -ge 1200 ]; then
     next_random 5
     fx=$(effect "$random")
-    fx_len=$(length_ms "$fx")
+    length_of "$fx"
+    fx_len=$ms
     [ "$fx_len" -gt "$room" ] || effects+=("$((end + 300 + (room - fx_len) / 2)) $fx_len $fx")
   fi
   t=$((end + gap))
