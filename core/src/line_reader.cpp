@@ -88,6 +88,7 @@ bool LineReader::Fill() {
     if (read_ < file_size_) throw EInOutError(code::kHandleEof);
     return false;
   }
+  if (hashing_) hash_.Add(buffer_.get() + end_, got);  // before the scan drops any CR
   const detail::BlockScan scan =
       detail::ScanBlock(buffer_.get() + end_, got, read_, at_line_start_, line_end_.get());
   read_ += got;

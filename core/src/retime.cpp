@@ -407,10 +407,18 @@ Outcome SaveRetimed(const std::string& original_path, const std::string& new_pat
                     const SaveChecks& checks) {
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return *refused;
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
+  reader->HashBytes();
   if (checks.size && reader->FileSize() != *checks.size) return Outcome::RefusedBecause(kOriginalChangedReason);
+  if (checks.identity) {
+    const std::optional<sys::FileIdentity> now = reader->Identity();
+    if (now && !sys::SameFile(*now, *checks.identity)) return Outcome::RefusedBecause(kOriginalChangedReason);
+  }
   Retimer retimer(std::move(steps), new_path, checks.progress);
   retimer.ReadAll(*reader);
-  if (checks.lines && retimer.lines() && *retimer.lines() != *checks.lines)
+  // Read whole, what it read must be what the steps were made on; the new
+  // file waits unwritten until Finish.
+  if (retimer.lines() && ((checks.lines && *retimer.lines() != *checks.lines) ||
+                          (checks.bytes_hash && reader->BytesHash() != *checks.bytes_hash)))
     return Outcome::RefusedBecause(kOriginalChangedReason);
   retimer.NoteInputEnd(*reader);
   Outcome outcome = retimer.Finish(new_path);

@@ -22,7 +22,9 @@ std::optional<SubtitleDocument> SubtitleDocument::Read(const std::string& path, 
                                                       std::int64_t max_lines) {
   SubtitleDocument document;
   LineReader reader(path);
+  reader.HashBytes();
   document.file_size_ = reader.FileSize();
+  document.identity_ = reader.Identity();
   const auto guess = static_cast<std::size_t>(
       std::min<std::uint64_t>(document.file_size_ / kBytesPerLineGuess + 1, static_cast<std::uint64_t>(max_lines)));
   document.starts_.reserve(guess);
@@ -53,6 +55,7 @@ std::optional<SubtitleDocument> SubtitleDocument::Read(const std::string& path, 
     document.kinds_.push_back(classified.kind);
     document.frames_.push_back(Pack(classified.frames));
   }
+  document.bytes_hash_ = reader.BytesHash();
   reader.Close();
   return document;
 }

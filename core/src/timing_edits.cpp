@@ -193,6 +193,8 @@ SaveChecks TimingEdits::Checks() const {
   SaveChecks checks;
   checks.size = document_.FileSize();
   checks.lines = document_.Lines();
+  checks.identity = document_.Identity();
+  checks.bytes_hash = document_.BytesHash();
   return checks;
 }
 

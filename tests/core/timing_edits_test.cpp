@@ -4,6 +4,8 @@
 // were, and the refusals leave the lines and the disk untouched.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,67 @@ TEST_F(TimingEditsFiles, TheSaveRefusesTheOriginalItselfAndAChangedOriginal) {
   EXPECT_EQ(changed.reason, kOriginalChangedReason);
   EXPECT_FALSE(dir_.Exists("new.sub"));
   EXPECT_FALSE(dir_.Exists("krel_err.txt"));
+}
+
+// A change that keeps the size is told by which file stands at the path and
+// by the hash of the bytes read, not by the time, which anyone may set: a
+// rewrite in place with its old time put back and another file renamed
+// over it (even of the same bytes) are refused with nothing written; a file
+// only touched holds what the steps were made on, and is saved.
+TEST_F(TimingEditsFiles, TheSaveTellsAnOriginalChangedAtTheSameSize) {
+  namespace fs = std::filesystem;
+  const std::string original_bytes = "{1}{1}25\r\n{250}{300}Hello\r\n{400}{500}b\r\n";
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool by_rename;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"text rewritten in place", "{1}{1}25\r\n{250}{300}XXXXX\r\n{400}{500}b\r\n", false, true},
+      {"frames rewritten in place", "{1}{1}25\r\n{520}{600}Hello\r\n{400}{500}b\r\n", false, true},
+      {"a CR rewritten in place", "{1}{1}25\r\n{250}{300}Hello\n\n{400}{500}b\r\n", false, true},
+      {"other frames renamed over it", "{1}{1}25\r\n{250}{300}Hello\r\n{401}{500}b\r\n", true, true},
+      {"the same bytes renamed over it", original_bytes, true, true},
+      {"touched", original_bytes, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Clear();
+    const std::string film = dir_.Write("film.sub", original_bytes);
+    // A time that every system's clock of files holds exactly, set and put back alike.
+    const fs::file_time_type opened_at =
+        std::chrono::floor<std::chrono::seconds>(fs::last_write_time(film)) - std::chrono::seconds(60);
+    fs::last_write_time(film, opened_at);
+    const SubtitleDocument document = ReadDocument(film);
+    ASSERT_TRUE(document.Identity());
+    TimingEdits edits(document);
+    ASSERT_EQ(edits.Apply(Shift(10)).refusal, "");
+
+    if (c.by_rename) {
+      fs::rename(dir_.Write("next.sub", c.bytes), film);
+    } else {
+      dir_.Write("film.sub", c.bytes);
+    }
+    // The time says nothing: put back where it changed something, moved where it did not.
+    fs::last_write_time(film, c.refused ? opened_at : opened_at + std::chrono::seconds(10));
+    const SubtitleDocument now = ReadDocument(film);
+    ASSERT_EQ(now.FileSize(), document.FileSize());
+    EXPECT_EQ(sys::SameFile(*now.Identity(), *document.Identity()), !c.by_rename);
+    EXPECT_EQ(now.Identity()->modified - document.Identity()->modified, c.refused ? 0 : 10'000'000'000);
+    EXPECT_EQ(now.BytesHash() == document.BytesHash(), c.bytes == original_bytes);
+
+    const Outcome saved = SaveRetimed(film, dir_.Path("new.sub"), edits.Steps(), edits.Checks());
+    if (c.refused) {
+      EXPECT_EQ(saved.reason, kOriginalChangedReason);
+      EXPECT_FALSE(dir_.Exists("new.sub"));
+      EXPECT_FALSE(dir_.Exists("krel_err.txt"));
+    } else {
+      ASSERT_FALSE(saved.refused()) << saved.reason;
+      EXPECT_EQ(dir_.Read("new.sub"), "{1}{1}25\r\n{260}{310}Hello\r\n{410}{510}b\r\n");
+    }
+    EXPECT_EQ(dir_.Read("film.sub"), c.bytes);
+  }
 }
 
 // A long reading tells its progress and stops when told, writing nothing.

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "krel/byte_hash.h"
+#include "krel/file_identity.h"
 #include "krel/platform.h"
 
 namespace krel {
@@ -66,6 +68,13 @@ class LineReader {
   // Whether a second reader of the same path would read the same bytes again:
   // false for a pipe, FIFO, socket or device, whose bytes come once.
   bool IsRegularFile() const noexcept { return sys::IsRegularFile(file_.handle()); }
+
+  // The open file's identity, as the system tells it.
+  std::optional<sys::FileIdentity> Identity() const noexcept { return sys::IdentifyFile(file_.handle()); }
+  // From the first read on, every byte read is hashed as it comes, for
+  // telling later whether the file still holds what was read.
+  void HashBytes() noexcept { hashing_ = true; }
+  std::uint64_t BytesHash() const noexcept { return hash_.Value(); }
 
   // Once AtEnd() is true: where a Ctrl-Z ended the input, as the count of
   // bytes read before it, and how many bytes follow it unread; nothing when
@@ -128,6 +137,8 @@ class LineReader {
   bool input_ended_ = false;   // at the end of the file, or a Ctrl-Z ended the input
   std::optional<std::uint64_t> ctrl_z_;  // the Ctrl-Z that ended it, as a count of bytes before it
   std::string_view stream_name_;
+  bool hashing_ = false;
+  ByteHash hash_;
 };
 
 }  // namespace krel

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "krel/file_identity.h"
 #include "krel/frame_rate.h"
 #include "krel/line_reader.h"
 #include "krel/outcome.h"
@@ -59,11 +60,17 @@ Outcome ConvertFrameRate(const std::string& original_path, const std::string& ne
 Outcome SyncFrames(const std::string& original_path, const std::string& new_path, Anchor first,
                    Anchor second, const RetimeOptions& options);
 
-// What a save of steps prepared on an earlier reading checks: the original's
-// size and its lines then (nothing: not checked), and the progress.
+// What a save of steps prepared on an earlier reading checks: the original
+// as it was then (nothing: not checked), and the progress. The original has
+// changed when another file stands at its path, or when what the save reads
+// differs from what was read then: its size, its lines or the hash of its
+// bytes. A new modification time alone (touch) is no change: the save
+// would write the same file.
 struct SaveChecks {
   std::optional<std::uint64_t> size;
   std::optional<std::int64_t> lines;
+  std::optional<sys::FileIdentity> identity;
+  std::optional<std::uint64_t> bytes_hash;  // of every byte read (krel/byte_hash.h)
   ReadProgress progress;
 };
 

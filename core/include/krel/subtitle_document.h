@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "krel/file_identity.h"
 #include "krel/frame_rate.h"
 #include "krel/line_list.h"
 #include "krel/line_reader.h"
@@ -54,8 +55,11 @@ class SubtitleDocument {
   // The same as read, with why it cannot be used when it cannot.
   const std::optional<RateReading>& RateLineReading() const noexcept { return rate_; }
   std::int64_t Malformed() const noexcept { return malformed_; }
-  // The file's size when it was read.
+  // The file's size when it was read, which file it was (nothing where the
+  // system cannot tell) and the hash of the bytes read (krel/byte_hash.h).
   std::uint64_t FileSize() const noexcept { return file_size_; }
+  const std::optional<sys::FileIdentity>& Identity() const noexcept { return identity_; }
+  std::uint64_t BytesHash() const noexcept { return bytes_hash_; }
 
   // Frames as the document keeps them: -1 where a number cannot be read.
   struct PackedFrames {
@@ -85,6 +89,8 @@ class SubtitleDocument {
   std::optional<RateReading> rate_;
   std::int64_t malformed_ = 0;
   std::uint64_t file_size_ = 0;
+  std::optional<sys::FileIdentity> identity_;
+  std::uint64_t bytes_hash_ = 0;
   bool complete_ = true;
 };
 
