@@ -4,9 +4,13 @@
 // failures with the system's text and nothing written, and the question
 // before unsaved fixes are dropped.
 #include <QLineEdit>
+#include <QProcess>
 #include <QStatusBar>
 #include <QTableView>
 #include <QUndoStack>
+
+#include <chrono>
+#include <filesystem>
 
 #include "ShiftDialog.h"
 #include "krel/retime.h"
@@ -112,6 +116,52 @@ class SaveTest : public QObject, protected krel::test::TimingFixture {
     QCOMPARE(presenter_->messages,
              QList<QString>{QStringLiteral("the original file has changed since it was opened: open it again")});
     QVERIFY(!QFileInfo::exists(saved));
+  }
+
+  // The same size, and the time put back: which file stands at the path and
+  // what it holds tell the change. A file only touched is saved.
+  void aChangedOriginalOfTheSameSizeIsTold_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("Hello rewritten in place") << QStringLiteral("in place") << true;
+    QTest::newRow("other frames by sed -i") << QStringLiteral("sed") << true;
+    QTest::newRow("touched") << QStringLiteral("touch") << false;
+  }
+  void aChangedOriginalOfTheSameSizeIsTold() {
+    QFETCH(QString, change);
+    QFETCH(bool, refused);
+    namespace fs = std::filesystem;
+    const fs::path path = original_.toStdString();
+    const fs::file_time_type read_at = fs::last_write_time(path);
+    ApplyShift(QStringLiteral("50"));
+    QByteArray now = Film();
+    if (change == QStringLiteral("in place")) {
+      now.replace("Hello", "XXXXX");
+      krel::test::WriteBytes(original_, now);
+    } else if (change == QStringLiteral("sed")) {
+      now.replace("{1001}{1100}", "{1101}{1200}");
+      QCOMPARE(QProcess::execute(QStringLiteral("sed"), {QStringLiteral("-i"), QStringLiteral("s/{1001}{1100}/{1101}{1200}/"), original_}), 0);
+    }
+    QCOMPARE(krel::test::ReadBytes(original_), now);
+    fs::last_write_time(path, refused ? read_at : read_at + std::chrono::seconds(10));
+
+    const QString saved = dir().filePath(QStringLiteral("new.sub"));
+    dialogs_->Confirm(saved);
+    window_->SaveAs();
+    window_->job()->Wait();
+    QVERIFY(presenter_->errors.isEmpty());
+    if (refused) {
+      QCOMPARE(presenter_->messages,
+               QList<QString>{QStringLiteral("the original file has changed since it was opened: open it again")});
+      QVERIFY(!QFileInfo::exists(saved));
+      QVERIFY(!QFileInfo::exists(dir().filePath(QStringLiteral("krel_err.txt"))));
+      QVERIFY(window_->isWindowModified());
+    } else {
+      QVERIFY(krel::test::ReadBytes(saved).startsWith("{1}{1}25\r\n{300}{350}Hello\r\n{1051}{1150}World\r\n"));
+      QCOMPARE(window_->statusBar()->currentMessage(), saved + QStringLiteral(" generated (1 errors found)"));
+      QVERIFY(!window_->isWindowModified());
+    }
+    QCOMPARE(krel::test::ReadBytes(original_), now);
   }
 
   void closingWithUnsavedFixesAsks() {
