@@ -226,6 +226,16 @@ std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_li
          ", but frame " + detail::Decimal(later_frame) + " is not later than " + detail::Decimal(earlier_frame);
 }
 
+std::string RateLineShapeReason(std::int64_t line, std::string_view written) {
+  constexpr std::size_t kShown = 40;
+  std::string shown(written.substr(0, kShown));
+  if (written.size() > kShown) shown += "...";
+  std::string text = line == 1 ? "line 1 would become " + shown
+                               : LineNumbered("line ", line, " would become the new file's line 1 as ") + shown +
+                                     " (the malformed lines before it are left out)";
+  return text + ", which every command then reads as the frame-rate line";
+}
+
 const char* SubtitleKindName(SubtitleKind kind) {
   switch (kind) {
     case SubtitleKind::SubRip: return "SubRip";
@@ -477,6 +487,8 @@ std::string TidyNote(const TidyCounts& counts, const TidyRules& rules) {
             "ends moved later for a minimum duration of " + shortest);
   CountLine(text, counts.still_short, "line stays shorter than " + shortest + ": the next line starts too soon",
             "lines stay shorter than " + shortest + ": the next line starts too soon");
+  CountLine(text, counts.short_at_top, "line stays shorter than " + shortest + ": it would end past frame 2147483647",
+            "lines stay shorter than " + shortest + ": they would end past frame 2147483647");
   CountLine(text, counts.still_close, "line stays closer than " + gap + " to the next line: it starts too soon",
             "lines stay closer than " + gap + " to the next line: it starts too soon");
   CountLine(text, counts.overlaps_kept, "overlap kept", "overlaps kept");
@@ -506,7 +518,7 @@ std::string TidyJson(const TidyResult& result, std::string_view new_name) {
           detail::Decimal(c.min_duration) + ",\"still_short\":" + detail::Decimal(c.still_short) +
           ",\"still_close\":" + detail::Decimal(c.still_close) + ",\"overlaps_kept\":" +
           detail::Decimal(c.overlaps_kept) + ",\"overlaps_left\":" + detail::Decimal(c.overlaps_left) +
-          ",\"backwards\":" + detail::Decimal(c.backwards) + "}";
+          ",\"backwards\":" + detail::Decimal(c.backwards) + ",\"short_at_top\":" + detail::Decimal(c.short_at_top) + "}";
   json += ",\"changes\":[";
   for (std::size_t k = 0; k < result.changes.size(); ++k) {
     const TidyChange& change = result.changes[k];

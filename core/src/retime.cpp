@@ -103,13 +103,17 @@ class Retimer {
                 std::string_view rest) {
     if (start < 0 || end < 0) return RetimeLine(number, line);  // an empty group
     LineFrames frames{start, end};
-    if (!runner_.Map(number, true, frames)) return file_.Write(line);
+    if (!runner_.Map(number, true, frames)) return Write(number, line);
     if (!runner_.refusal().empty()) return;
+    if (first_.open()) [[unlikely]] {
+      if (!FirstPasses(number, *frames.start, *frames.end, rest)) return;
+    }
     file_.WriteFrames(*frames.start, *frames.end, rest);
   }
   void Malformed(std::int64_t number, std::string_view line) {
     file_.Report(number, line);
     if (!options_.keep_malformed) return;
+    first_.Close();
     file_.Write(line);
     ++kept_malformed_;
   }
@@ -126,6 +130,7 @@ class Retimer {
     runner_.RateLine(rate_line ? std::optional<RateReading>(rate_line->rate) : std::nullopt,
                      rate_line ? rate_line->text : std::string_view());
     if (!rate_line || !runner_.refusal().empty()) return false;
+    first_.Close();
     if (runner_.ChangesRateLine()) {
       rate_line_ = KeptRateLine{std::string(mark), std::string(rate_line->frames), std::string(rate_line->text),
                                 std::string(rate_line->blanks)};
@@ -159,13 +164,34 @@ class Retimer {
     const detail::FrameGroups groups = detail::ReadFrameGroups(line);
     LineFrames frames;
     if (groups.closed) frames = {ParseFrameNumber(groups.start), ParseFrameNumber(groups.end)};
-    if (!runner_.Map(number, groups.closed, frames) || !groups.closed) return file_.Write(line);
+    if (!runner_.Map(number, groups.closed, frames) || !groups.closed) return Write(number, line);
     if (!runner_.refusal().empty()) return;
-    if (frames.start && frames.end) return file_.WriteFrames(*frames.start, *frames.end, groups.rest);
+    if (frames.start && frames.end) {
+      if (first_.open() && !FirstPasses(number, *frames.start, *frames.end, groups.rest)) return;
+      return file_.WriteFrames(*frames.start, *frames.end, groups.rest);
+    }
+    first_.Close();  // a number that cannot be read leads no frame-rate line
     char start_room[detail::kMaxDecimal], end_room[detail::kMaxDecimal];
     const std::string_view new_start = frames.start ? Decimal(*frames.start, start_room) : groups.start;
     const std::string_view new_end = frames.end ? Decimal(*frames.end, end_room) : groups.end;
     file_.Write("{", new_start, "}{", new_end, "}", groups.rest);
+  }
+
+  // A subtitle line written as it stands.
+  void Write(std::int64_t number, std::string_view line) {
+    if (first_.open()) [[unlikely]] {
+      if (!FirstPasses(number, line)) return;
+    }
+    file_.Write(line);
+  }
+
+  // The new file's first line, a subtitle line: false, the run refused,
+  // when it would read as the frame-rate line.
+  template <class... Written>
+  bool FirstPasses(std::int64_t number, const Written&... written) {
+    if (first_.Pass(number, written...)) return true;
+    runner_.Refuse(first_.refusal());
+    return false;
   }
 
   static std::string_view Decimal(std::int32_t frame, char (&room)[detail::kMaxDecimal]) noexcept {
@@ -217,6 +243,7 @@ class Retimer {
   };
 
   StepRunner runner_;
+  FirstLineWatch first_;
   detail::NewFileText file_;
   ReadProgress progress_;
   RunOptions options_;

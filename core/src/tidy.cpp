@@ -14,6 +14,7 @@
 #include "krel/frame_number.h"
 #include "krel/line_reader.h"
 #include "krel/messages.h"
+#include "krel/timing_steps.h"
 #include "new_file.h"
 #include "numbered_lines.h"
 #include "original_file.h"
@@ -57,6 +58,7 @@ class Tidier {
     file_.Lead(head.mark);
     Resolve(head.rate_line);
     if (!head.rate_line || !refusal_.empty()) return false;
+    first_.Close();
     file_.Write(line);
     return true;
   }
@@ -68,7 +70,10 @@ class Tidier {
     if (!start || !end) ++counts_.unadjustable;
     if (!start) return Emit(line);  // no neighbour either
     Settle(*start);
-    if (!end) return file_.Write(line);
+    if (!end) {
+      first_.Close();  // a number that cannot be read leads no frame-rate line
+      return file_.Write(line);
+    }
     pending_.assign(line);
     pending_number_ = number;
     pending_start_ = *start;
@@ -102,7 +107,10 @@ class Tidier {
 
   // A line that waits with the pending one, or is written now.
   void Emit(std::string_view line) {
-    if (!has_pending_) return file_.Write(line);
+    if (!has_pending_) {
+      first_.Close();  // a malformed line kept, or one without a start that can be read
+      return file_.Write(line);
+    }
     held_.append(line);
     held_ += '\n';  // a line never holds one
   }
@@ -112,6 +120,16 @@ class Tidier {
     if (!has_pending_) return;
     has_pending_ = false;
     const TidiedEnd tidied = TidyEnd(pending_start_, pending_end_, next_start, result_.rules);
+    // An end moved leaves the line at least a frame long, which no frame-rate
+    // line is: only a line as it stood can have that shape.
+    if (first_.open()) [[unlikely]] {
+      if (tidied.rule) {
+        first_.Close();
+      } else if (!first_.Pass(pending_number_, pending_)) {
+        refusal_ = first_.refusal();
+        return;
+      }
+    }
     CountTidied(tidied, result_.counts);
     if (!tidied.rule) {
       file_.Write(pending_);
@@ -136,6 +154,7 @@ class Tidier {
   const TidyRequest& request_;
   TidyResult& result_;
   detail::NewFileText file_;
+  FirstLineWatch first_;
   RetimeCounts counts_;
   std::string refusal_, time_notes_, input_end_note_;
   // The subtitle line that waits for the next one's start, and what came after it.
@@ -190,6 +209,7 @@ TidiedEnd TidyEnd(std::int64_t start, std::int64_t end, std::optional<std::int64
       tidied.rule = TidyRule::MinDuration;
     }
     tidied.still_short = tidied.end - start < *rules.min_duration;
+    tidied.at_top = tidied.still_short && !next_start;
   }
   return tidied;
 }
@@ -203,7 +223,8 @@ void CountTidied(const TidiedEnd& tidied, TidyCounts& counts) noexcept {
       case TidyRule::MinDuration: ++counts.min_duration; break;
     }
   }
-  counts.still_short += tidied.still_short;
+  counts.still_short += tidied.still_short && !tidied.at_top;
+  counts.short_at_top += tidied.at_top;
   counts.still_close += tidied.still_close;
   counts.overlaps_kept += tidied.overlap_kept;
   counts.overlaps_left += tidied.overlap_left;

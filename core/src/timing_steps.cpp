@@ -5,6 +5,7 @@
 
 #include "frame_groups.h"
 #include "krel/decimal_number.h"
+#include "krel/file_head.h"
 #include "krel/frame_number.h"
 #include "krel/line_rule.h"
 #include "decimal.h"
@@ -117,6 +118,21 @@ std::int32_t StepRunner::OutOfRange(WideInt value, const TimingStep& step, std::
   }
   ++counts_.clamped;
   return value < 0 ? 0 : kMaxFrame;
+}
+
+bool FirstLineWatch::Pass(std::int64_t number, std::string_view written) {
+  open_ = false;
+  if (!ReadFrameRateLine(written)) return true;
+  refusal_ = RateLineShapeReason(number, written);
+  return false;
+}
+
+bool FirstLineWatch::Pass(std::int64_t number, std::int32_t start, std::int32_t end, std::string_view rest) {
+  open_ = false;
+  // Only {0}{0} and {1}{1} lead a frame-rate line.
+  if (start != end || start > 1) return true;
+  const std::string written = (start == 0 ? "{0}{0}" : "{1}{1}") + std::string(rest);
+  return Pass(number, written);
 }
 
 std::optional<std::string> AnchorRefusal(std::int64_t number, const ClassifiedLine& line) {

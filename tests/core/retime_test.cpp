@@ -377,6 +377,56 @@ TEST_F(RetimeFiles, KeepMalformedWritesThemInTheirPlaces) {
   for (const Case& c : cases) Run(c);
 }
 
+// Every later reading takes a first line of the shape {1}{1}R or {0}{0}R for
+// the frame-rate line, so no run writes a subtitle line there in that shape.
+TEST_F(RetimeFiles, NoRunGivesASubtitleLineTheShapeOfTheFrameRateLine) {
+  const char* const becomes = ", which every command then reads as the frame-rate line";
+  auto save = [](TimingStep step) {
+    return [step](const std::string& o, const std::string& n) {
+      std::vector<TimingStep> steps{step};
+      return SaveRetimed(o, n, std::move(steps), SaveChecks{});
+    };
+  };
+  TimingStep back;
+  back.mapping = FrameMapping::Offset(-100);
+  const struct {
+    const char* name;
+    std::string original;
+    Command command;
+    std::string reason;
+  } refused[] = {
+      {"Shift", Bytes("{101}{101}30\r\n{200}{250}Hello\r\n"), Shift(-100), "line 1 would become {1}{1}30"},
+      {"ClampToZero", Bytes("{50}{75}1984\r\n{200}{250}Hello\r\n"), Clamped(-100), "line 1 would become {0}{0}1984"},
+      {"ShiftByTime", Bytes("{101}{101}24000/1001\r\n"), ShiftBy("-4s", AtFps(kPal)),
+       "line 1 would become {1}{1}24000/1001"},
+      {"BlanksAfterTheRate", Bytes("\xEF\xBB\xBF{101}{101}29.97 \t\r\n"), Shift(-100),
+       "line 1 would become {1}{1}29.97 \t"},
+      {"ARateThatCannotBeUsedHasTheShapeToo", Bytes("{5}{5}0\r\n"), Clamped(-10), "line 1 would become {0}{0}0"},
+      {"Fps", Bytes("{2}{2}30\r\n{100}{150}a\r\n"), Fps(Rate{50, 1}, kPal, "25"), "line 1 would become {1}{1}30"},
+      {"Sync", Bytes("{101}{101}30\r\n{200}{250}Hello\r\n"), Sync({1, 1}, {2, 100}), "line 1 would become {1}{1}30"},
+      {"TheWindowsSave", Bytes("{101}{101}30\r\n"), save(back), "line 1 would become {1}{1}30"},
+      // Left out, the malformed lines make a later line the first; one left
+      // as it stood comes first too.
+      {"AfterMalformedLinesLeftOut", Bytes("bad\r\n\r\n{1}{1}30\r\n{200}{250}Hello\r\n"), Shift(10, Lines(4, 4)),
+       "line 3 would become the new file's line 1 as {1}{1}30 (the malformed lines before it are left out)"},
+      {"ALongLineIsCut", "{101}{101}" + std::string(50, '7') + "\r\n", Shift(-100),
+       "line 1 would become {1}{1}" + std::string(34, '7') + "..."},
+  };
+  for (const auto& c : refused) ExpectRefused(c.name, c.original, c.command, c.reason + becomes);
+
+  const Case written[] = {
+      {"TextThatIsNoRate", Bytes("{101}{101}Hello\r\n"), Shift(-100), Bytes("{1}{1}Hello\r\n"), std::nullopt, 0, ""},
+      {"TwoFrames", Bytes("{101}{102}30\r\n"), Shift(-100), Bytes("{1}{2}30\r\n"), std::nullopt, 0, ""},
+      {"FrameTwo", Bytes("{102}{102}30\r\n"), Shift(-100), Bytes("{2}{2}30\r\n"), std::nullopt, 0, ""},
+      {"NotTheFirstLine", Bytes("{50}{60}a\r\n{101}{101}30\r\n"), Shift(-50),
+       Bytes("{0}{10}a\r\n{51}{51}30\r\n"), std::nullopt, 0, ""},
+      {"TheMalformedLineKeptBeforeIt", Bytes("bad\r\n{1}{1}30\r\n"), Shift(10, KeepMalformed(Lines(3, 3))),
+       Bytes("bad\r\n{1}{1}30\r\n"), Bytes("Line 1: bad\r\n"), 1,
+       "1 lines not selected, written unchanged\r\n1 malformed lines written unchanged in their places"},
+  };
+  for (const Case& c : written) Run(c);
+}
+
 TEST_F(RetimeFiles, RefusalsOfGenerateAndItsFailures) {
   const std::string original = dir_.Write("film.sub", "{1}{2}x\r\n");
   EXPECT_EQ(ShiftFrames("", dir_.Path("new.sub"), 5, {}).refusal, Refusal::EmptyOriginalPath);

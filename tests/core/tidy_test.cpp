@@ -22,7 +22,7 @@ struct EndCase {
   TidyRules rules;
   std::int64_t want_end;
   std::optional<TidyRule> rule;
-  bool short_ = false, close = false, kept = false, left = false, backwards = false;
+  bool short_ = false, close = false, kept = false, left = false, backwards = false, top = false;
 };
 
 TidyRules Gap(std::int64_t gap, bool keep = false) { return {gap, std::nullopt, std::nullopt, keep}; }
@@ -57,8 +57,11 @@ const EndCase kEnds[] = {
     {"MinDurationAfterAnOverlapCut", 10, 40, 25, Durations(25, std::nullopt), 25, TidyRule::Overlap, true},
     {"MinDurationNotIntoAKeptOverlap", 10, 20, 15, TidyRules{0, 25, std::nullopt, true}, 20, std::nullopt, true,
      false, true},
+    // The last line: no next line starts too soon, the top frame stops it.
     {"MinDurationAtTheTopFrame", 2147483640, 2147483641, std::nullopt, Durations(25, std::nullopt), 2147483647,
-     TidyRule::MinDuration, true},
+     TidyRule::MinDuration, true, false, false, false, false, true},
+    {"MinDurationAtTheTopFrameBeforeANextLine", 2147483640, 2147483641, 2147483647, Durations(25, std::nullopt),
+     2147483647, TidyRule::MinDuration, true},
 };
 
 class TidyEnds : public testing::TestWithParam<EndCase> {};
@@ -73,6 +76,7 @@ TEST_P(TidyEnds, OnlyTheEndMoves) {
   EXPECT_EQ(got.overlap_kept, c.kept);
   EXPECT_EQ(got.overlap_left, c.left);
   EXPECT_EQ(got.backwards, c.backwards);
+  EXPECT_EQ(got.at_top, c.top);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, TidyEnds, testing::ValuesIn(kEnds),
@@ -173,6 +177,44 @@ TEST_F(TidyFiles, Refusals) {
             "a maximum duration of 0 frames would leave no line on screen");
   EXPECT_FALSE(dir_.Exists("new.sub"));
   EXPECT_EQ(Tidy("", dir_.Path("new.sub"), {}).outcome.refusal, Refusal::EmptyOriginalPath);
+}
+
+// A minimum that the last line cannot have is told by its own reason: no
+// next line starts too soon, the top frame stops it.
+TEST_F(TidyFiles, TheLastLineShortAtTheTopFrame) {
+  TidyRequest request;
+  request.min_duration = Frames(100);
+  const TidyResult result =
+      Run(Bytes("{1}{1}25\r\n{100}{110}a\r\n{150}{160}b\r\n{2147483600}{2147483640}c\r\n"), request);
+  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{1}{1}25\r\n{100}{150}a\r\n{150}{250}b\r\n{2147483600}{2147483647}c\r\n"));
+  EXPECT_EQ(result.outcome.message,
+            Generated("3 ends moved later for a minimum duration of 100 frames\r\n"
+                      "1 line stays shorter than 100 frames: the next line starts too soon\r\n"
+                      "1 line stays shorter than 100 frames: it would end past frame 2147483647"));
+  EXPECT_EQ(result.counts.still_short, 1);
+  EXPECT_EQ(result.counts.short_at_top, 1);
+}
+
+// Tidy never moves an end to make a line start and end at one frame, but a
+// line left as it stood comes first when the malformed lines before it are
+// left out: in the shape of a frame-rate line it is refused.
+TEST_F(TidyFiles, NoSubtitleLineComesFirstInTheShapeOfTheFrameRateLine) {
+  const std::string file = Bytes("bad\r\n{1}{1}30\r\n{200}{250}Hello\r\n");
+  const TidyResult refused = Run(file, {});
+  EXPECT_EQ(refused.outcome.reason,
+            "line 2 would become the new file's line 1 as {1}{1}30 (the malformed lines before it are left out), "
+            "which every command then reads as the frame-rate line");
+  EXPECT_FALSE(dir_.Exists("new.sub"));
+  EXPECT_FALSE(dir_.Exists("krel_err.txt"));
+  // Its end moved, or the malformed line kept before it, it is no frame-rate line.
+  TidyRequest longer;
+  longer.min_duration = Frames(5);
+  ASSERT_FALSE(Run(file, longer).outcome.refused());
+  EXPECT_EQ(dir_.Read("new.sub"), Bytes("{1}{6}30\r\n{200}{250}Hello\r\n"));
+  TidyRequest keep;
+  keep.keep_malformed = true;
+  ASSERT_FALSE(Run(file, keep).outcome.refused());
+  EXPECT_EQ(dir_.Read("new.sub"), file);
 }
 
 TEST_F(TidyFiles, NothingToTidyWritesTheFileAsItWas) {

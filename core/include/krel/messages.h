@@ -126,6 +126,13 @@ std::string SameStartAnchorReason(std::int64_t first, std::int64_t second, std::
 // "line %d starts later than line %d, but frame %d is not later than %d"
 std::string CrossedAnchorReason(std::int64_t later_line, std::int64_t earlier_line, std::int64_t later_frame,
                                 std::int64_t earlier_frame);
+// A subtitle line that a run would write first in the shape of a frame-rate
+// line, written as it would stand (its first 40 bytes): "line 1 would become
+// %s, which every command then reads as the frame-rate line", or for a later
+// line "line %d would become the new file's line 1 as %s (the malformed lines
+// before it are left out), which every command then reads as the frame-rate
+// line".
+std::string RateLineShapeReason(std::int64_t line, std::string_view written);
 
 // The reasons a reference for align is refused.
 // "SubRip", "WebVTT", "ASS/SSA" or "frame-based".
@@ -237,6 +244,7 @@ std::string TimeBeyondFramesReason(const TypedTime& time, std::int64_t frames, c
 //   %d ends moved earlier for a maximum duration of %d frames
 //   %d ends moved later for a minimum duration of %d frames
 //   %d lines stay shorter than %d frames: the next line starts too soon
+//   %d lines stay shorter than %d frames: they would end past frame 2147483647
 //   %d lines stay closer than %d frames to the next line: it starts too soon
 //   %d overlaps kept
 //   %d overlaps left: the next line starts no later than the one it overlaps
@@ -250,7 +258,8 @@ std::string DurationsCrossedReason(std::int64_t min_frames, std::int64_t max_fra
 // tidy --json: one object of written, new, message, refusal (null or the
 // reason), rules (min_gap, min_duration, max_duration, overlaps), counts (as
 // the message's lines: overlap, gap, max_duration, min_duration,
-// still_short, still_close, overlaps_kept, overlaps_left, backwards) and
+// still_short, still_close, overlaps_kept, overlaps_left, backwards,
+// short_at_top) and
 // changes (each line, start, end, new_end, rule: overlap, gap, max-duration
 // or min-duration).
 std::string TidyJson(const TidyResult& result, std::string_view new_name);

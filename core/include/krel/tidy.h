@@ -35,7 +35,8 @@ enum class TidyRule { Overlap, Gap, MaxDuration, MinDuration };
 struct TidiedEnd {
   std::int64_t end = 0;
   std::optional<TidyRule> rule;  // the rule that set the new end; nothing when it stays
-  bool still_short = false;      // shorter than the minimum: the next line starts too soon
+  bool still_short = false;      // shorter than the minimum: the next line starts too soon, or
+  bool at_top = false;           // with no next line, the minimum would end it past frame 2147483647
   bool still_close = false;      // nearer the next line than the gap: it starts too soon
   bool overlap_kept = false;     // --overlaps keep
   bool overlap_left = false;     // the next line starts no later than this one, so no cut helps
@@ -63,6 +64,7 @@ struct TidyChange {
 struct TidyCounts {
   std::int64_t overlap = 0, gap = 0, max_duration = 0, min_duration = 0;  // ends moved, by the rule that set them
   std::int64_t still_short = 0, still_close = 0, overlaps_kept = 0, overlaps_left = 0, backwards = 0;
+  std::int64_t short_at_top = 0;  // still short, the last line, at frame 2147483647 (counted apart from still_short)
 };
 
 // Adds what the rules made of one end to the counts.

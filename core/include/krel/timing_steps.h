@@ -95,6 +95,11 @@ class StepRunner {
 
   const RetimeCounts& counts() const noexcept { return counts_; }
   const std::string& refusal() const noexcept { return refusal_; }
+  // Refuses the run for a reason found outside the steps; the first reason
+  // stays.
+  void Refuse(std::string_view reason) {
+    if (refusal_.empty()) refusal_ = reason;
+  }
   // The steps as run, their rates from the frame-rate line settled.
   const std::vector<TimingStep>& steps() const noexcept { return steps_; }
   // The first step, for a command whose times become its frames at line 1,
@@ -114,6 +119,31 @@ class StepRunner {
   std::vector<TimingStep> steps_;
   std::vector<bool> left_out_;  // by step: a subtitle line it did not select
   RetimeCounts counts_;
+  std::string refusal_;
+};
+
+// The new file's first line, watched until it is written. A subtitle line
+// written there in the shape of a frame-rate line (ReadFrameRateLine, as
+// every reader of line 1 takes it) would be read by every later command as
+// the file's rate, so a run that would write one is refused. A subtitle
+// line comes first when it is line 1, or when the malformed lines before it
+// are left out. Only the first line written is looked at.
+class FirstLineWatch {
+ public:
+  // Whether the first line is still to be written.
+  bool open() const noexcept { return open_; }
+  // The first line written is no subtitle line: the frame-rate line itself,
+  // a malformed line kept.
+  void Close() noexcept { open_ = false; }
+  // The first line written, a subtitle line as it stands after the mark, or
+  // as its new frames and the rest after them: false, with the reason, when
+  // it has the shape of a frame-rate line.
+  bool Pass(std::int64_t number, std::string_view written);
+  bool Pass(std::int64_t number, std::int32_t start, std::int32_t end, std::string_view rest);
+  const std::string& refusal() const noexcept { return refusal_; }
+
+ private:
+  bool open_ = true;
   std::string refusal_;
 };
 
