@@ -15,6 +15,7 @@
 #include "krel/file_info.h"
 #include "text_blanks.h"
 #include "text_encoding.h"
+#include "utf8.h"
 
 namespace krel {
 namespace {
@@ -31,15 +32,23 @@ class ReportDamage final : public DamageSink {
   detail::NewFileText& file_;
 };
 
-// The text through an encoding, when there is one; the reason naming the
-// line when a byte cannot be converted.
+// The text through an encoding, when there is one, or checked as UTF-8,
+// when it is said to be; the reason naming the line when a byte cannot be
+// converted or is no part of a UTF-8 character.
 class Recoder {
  public:
-  Recoder(std::unique_ptr<detail::TextEncoding> encoding, const std::string& from, const std::string& to)
-      : encoding_(std::move(encoding)), from_(from), to_(to) {}
+  Recoder(std::unique_ptr<detail::TextEncoding> encoding, const std::string& from, const std::string& to,
+          bool utf8 = false)
+      : encoding_(std::move(encoding)), from_(from), to_(to), utf8_(utf8) {}
 
   // text then views the converted text, valid until the next call.
   bool Recode(std::string_view& text, std::int64_t line, std::string& reason) {
+    if (utf8_) {
+      if (const std::size_t at = detail::FirstNonUtf8(text); at != std::string_view::npos) {
+        reason = NotUtf8LineReason(line, static_cast<unsigned char>(text[at]));
+        return false;
+      }
+    }
     if (!encoding_) return true;
     if (!encoding_->Convert(text, out_)) {
       reason = UnconvertibleLineReason(line, from_, to_);
@@ -52,6 +61,7 @@ class Recoder {
  private:
   std::unique_ptr<detail::TextEncoding> encoding_;
   std::string from_, to_;
+  bool utf8_;
   std::string out_;
 };
 
@@ -235,10 +245,17 @@ Outcome Convert(const std::string& original_path, const std::string& new_path, c
   summary.mark_left_out = cues.utf8_mark() && !utf8_out;
   if (cues.utf8_mark() && utf8_out) file.Lead(kUtf8Mark);
 
-  Recoder decode(std::move(decoding), summary.from_encoding.value_or(""), "UTF-8");
+  // Text said to be UTF-8 is checked: it goes through as it stands, and
+  // WebVTT, always UTF-8, takes no other bytes.
+  const bool utf8_in = summary.from_encoding && detail::IsUtf8Name(*summary.from_encoding);
+  Recoder decode(std::move(decoding), summary.from_encoding.value_or(""), "UTF-8", utf8_in);
   Recoder encode(std::move(encoding), "UTF-8", summary.to_encoding.value_or(""));
   Converter converter(request, summary, file, decode, encode);
   if (std::string reason = converter.Run(cues); !reason.empty()) return Outcome::RefusedBecause(reason);
+  // A file without a single cue, not even a damaged one (an ASS/SSA file
+  // without its [Events]), is refused as align refuses such a reference.
+  if (const CueCounts& read = cues.counts(); read.cues == 0 && read.damaged == 0)
+    return Outcome::RefusedBecause(NoOriginalCuesReason(summary.from, read.lines));
   Outcome outcome = file.Finish(new_path, {}, ConvertNote(summary));
   cues.Close();
   return outcome;

@@ -547,6 +547,17 @@ std::string UnconvertibleLineReason(std::int64_t line, std::string_view from, st
   return LineNumbered("line ", line, " cannot be converted from ") + std::string(from) + " to " + std::string(to);
 }
 
+std::string NotUtf8LineReason(std::int64_t line, unsigned char byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const char digits[] = {'0', 'x', kHex[byte >> 4], kHex[byte & 15], '\0'};
+  return LineNumbered("line ", line, " is not UTF-8: byte ") + digits + " is no part of a UTF-8 character there";
+}
+
+std::string NoOriginalCuesReason(SubtitleKind kind, std::int64_t last_line) {
+  return std::string("the original cannot be read as ") + SubtitleKindName(kind) +
+         LineNumbered(": it ends at line ", last_line, " without a cue");
+}
+
 std::string ConvertNote(const ConvertSummary& summary) {
   const ConvertCounts& c = summary.counts;
   std::string text = "converted " + detail::Decimal(c.cues) + (c.cues == 1 ? " cue from " : " cues from ") +

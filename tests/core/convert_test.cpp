@@ -249,6 +249,11 @@ TEST_F(ConvertFiles, RefusalsWriteNothing) {
       {"Utf16", Bytes("\xFF\xFE" "1\0"), To(SubtitleKind::SubRip), "the original is UTF-16; save it as UTF-8 first"},
       {"PastTheTopFrame", "1\n00:00:01,000 --> 23860:55:46,000\nA\n", To(SubtitleKind::FrameBased, kPal, "25"),
        "line 1 would end at frame 2147483650"},
+      // Not a single cue, not even a damaged one: nothing to convert.
+      {"AssWithoutEvents", "[Script Info]\nScriptType: v4.00+\n\n[V4+ Styles]\nFormat: Name\nStyle: Default\n",
+       To(SubtitleKind::FrameBased, kPal, "25"), "the original cannot be read as ASS/SSA: it ends at line 6 without a cue"},
+      {"FramesWithOnlyTheFrameRateLine", "{1}{1}25\n", To(SubtitleKind::SubRip),
+       "the original cannot be read as frame-based: it ends at line 1 without a cue"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -288,7 +293,7 @@ TEST_F(ConvertFiles, EncodingRefusalsNameTheLine) {
   EXPECT_EQ(Run(utf8, Encoded(frames, nullptr, "ISO-8859-2")),
             "refused: line 8 cannot be converted from UTF-8 to ISO-8859-2");
   EXPECT_EQ(Run(Bytes("1\n00:00:01,000 --> 00:00:02,000\n\xFF\n"), Encoded(frames, "UTF-8", "ISO-8859-2")),
-            "refused: line 3 cannot be converted from UTF-8 to ISO-8859-2");
+            "refused: line 3 is not UTF-8: byte 0xFF is no part of a UTF-8 character there");
   EXPECT_EQ(Run(utf8, Encoded(frames, "NO-SUCH-ENCODING", nullptr)),
             "refused: the system knows no encoding NO-SUCH-ENCODING");
   EXPECT_EQ(Run(utf8, Encoded(frames, nullptr, "UTF-16")),
@@ -298,6 +303,47 @@ TEST_F(ConvertFiles, EncodingRefusalsNameTheLine) {
   EXPECT_EQ(Run("\xEF\xBB\xBF" + utf8.substr(0, 35), Encoded(frames, nullptr, "ISO-8859-2")),
             Bytes("{1}{1}25\r\n{25}{50}ok\r\n"));
   EXPECT_NE(outcome_.message.find("\r\nthe UTF-8 mark is left out: the new file is ISO-8859-2"), std::string::npos);
+}
+
+// Text said to be UTF-8, by either option, goes through as it stands: so
+// each of its bytes is checked, and the first that is no part of a UTF-8
+// character refuses the run, naming its line.
+TEST_F(ConvertFiles, TextSaidToBeUtf8IsUtf8) {
+  const ConvertRequest vtt = To(SubtitleKind::WebVTT), frames = To(SubtitleKind::FrameBased, kPal, "25");
+  const char* const no_part = " is no part of a UTF-8 character there";
+  const struct {
+    const char* name;
+    std::string original;
+    ConvertRequest request;
+    std::string reason;
+  } refused[] = {
+      {"Latin1ToWebVtt", Bytes("{1}{1}25\r\n{25}{50}ok\r\n{50}{75}caf\xE9\r\n"), Encoded(vtt, "UTF-8", nullptr),
+       "line 3 is not UTF-8: byte 0xE9"},
+      {"TheNameInAnyCase", Bytes("{1}{1}25\r\n{50}{75}caf\xE9\r\n"), Encoded(vtt, "utf8", nullptr),
+       "line 2 is not UTF-8: byte 0xE9"},
+      {"ToUtf8Alone", Bytes("1\n00:00:01,000 --> 00:00:02,000\nok\n\xC3\n"), Encoded(frames, nullptr, "UTF-8"),
+       "line 4 is not UTF-8: byte 0xC3"},
+      {"AnAssDialogueLine",
+       Bytes("[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, Text\n"
+             "Dialogue: 0,0:00:01.00,0:00:02.00,Default,,0,0,0,,caf\xE9\n"),
+       Encoded(frames, "UTF-8", "UTF-8"), "line 3 is not UTF-8: byte 0xE9"},
+      {"Overlong", Bytes("{1}{1}25\r\n{1}{2}\xC0\xAF\r\n"), Encoded(vtt, "UTF-8", nullptr),
+       "line 2 is not UTF-8: byte 0xC0"},
+      {"ASurrogate", Bytes("{1}{1}25\r\n{1}{2}\xED\xA0\x80\r\n"), Encoded(vtt, "UTF-8", nullptr),
+       "line 2 is not UTF-8: byte 0xED"},
+      {"AboveU10FFFF", Bytes("{1}{1}25\r\n{1}{2}\xF4\x90\x80\x80\r\n"), Encoded(vtt, "UTF-8", nullptr),
+       "line 2 is not UTF-8: byte 0xF4"},
+      {"CutShort", Bytes("{1}{1}25\r\n{1}{2}ab\xE2\x82\r\n"), Encoded(vtt, "UTF-8", nullptr),
+       "line 2 is not UTF-8: byte 0xE2"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.original, c.request), "refused: " + c.reason + no_part);
+  }
+  // UTF-8 of every length goes through byte for byte.
+  EXPECT_EQ(Run(Bytes("{1}{1}25\r\n{25}{50}\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\r\n"), Encoded(vtt, "UTF-8", nullptr)),
+            Crlf("WEBVTT\n\n00:00:01.000 --> 00:00:02.000\n\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\n\n"));
+  EXPECT_NE(outcome_.message.find("\r\ntext converted from UTF-8 to UTF-8"), std::string::npos);
 }
 #endif
 

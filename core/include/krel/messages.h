@@ -278,6 +278,10 @@ std::string UnknownEncodingReason(std::string_view name);
 std::string NotAsciiEncodingReason(std::string_view name);
 // "line %d cannot be converted from %s to %s"
 std::string UnconvertibleLineReason(std::int64_t line, std::string_view from, std::string_view to);
+// "line %d is not UTF-8: byte 0x%02X is no part of a UTF-8 character there"
+std::string NotUtf8LineReason(std::int64_t line, unsigned char byte);
+// "the original cannot be read as %s: it ends at line %d without a cue"
+std::string NoOriginalCuesReason(SubtitleKind kind, std::int64_t last_line);
 // What convert did, after generate's message, a line each:
 //   converted %d cues from %s to %s at %s fps, the rate of the frame-rate line | of --fps
 //   text converted from %s to %s                          (with an encoding)
