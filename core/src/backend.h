@@ -18,6 +18,9 @@ Handle CreateForSaving(const std::string& path);
 Handle CreateForSavingFrom(Handle scratch, std::uint64_t size, const std::string& path, bool& placed);
 // size is above 0.
 std::size_t Write(Handle file, const char* data, std::size_t size) noexcept;
+// allowed false: the fault injector refused it, which fails as a refused
+// rename does.
+void FinishSaving(Handle file, bool allowed);
 void CloseSaved(Handle file) noexcept;
 Handle CreateScratch(std::string_view folder) noexcept;
 bool AppendScratch(Handle scratch, const char* data, std::size_t size) noexcept;

@@ -119,6 +119,7 @@ Outcome Generate(const std::string& original_path, const std::string& new_path,
       AppendErrorEntry(entries, lines.number(), line);
     }
   }
+  detail::RefuseNewFileAsReport(entries, new_path);
   SaveLineList(output, new_path);
   Outcome outcome = detail::TellAndReport(entries, new_path, [&](std::int64_t errors, const std::string& report_path) {
     return GeneratedMessage(new_path, errors, report_path);

@@ -155,15 +155,18 @@ bool WriteLineList(const LineList& list, sys::Handle file, std::string_view head
 }
 
 void SaveLineList(const LineList& list, const std::string& path, std::string_view head) {
-  // A new file that did not exist yet is the scratch file itself, linked
-  // into place: only the text still in memory is written.
+  // The scratch file on the new file's file system becomes the new file
+  // itself: only the text still in memory is written.
   bool placed = false;
   sys::Handle file = head.empty() && list.spilled_ != 0
                          ? sys::CreateForSavingFrom(list.scratch_, list.spilled_, path, placed)
                          : sys::CreateForSaving(path);
   const bool stored = placed ? WriteAll(file, list.Text()) : WriteLineList(list, file, head);
-  sys::CloseSaved(file);
-  if (!stored) throw EWriteError();
+  if (!stored) {
+    sys::CloseSaved(file);  // the file at path keeps what it held
+    throw EWriteError();
+  }
+  sys::FinishSaving(file);
 }
 
 }  // namespace krel

@@ -38,6 +38,7 @@ void NewFileText::Report(std::int64_t number, std::string_view line) { AppendErr
 
 Outcome NewFileText::Finish(const std::string& new_path, const RetimeCounts& counts, std::string_view notes,
                             std::string_view head) {
+  RefuseNewFileAsReport(entries_, new_path);
   SaveNewFile(output_, new_path, head);
   return TellAndReport(entries_, new_path, [&](std::int64_t errors, const std::string& report_path) {
     return RetimedMessage(new_path == kStandardStream ? kStandardOutputName : new_path, errors, report_path, counts,

@@ -52,6 +52,12 @@ std::size_t Write(Handle file, const char* data, std::size_t size) noexcept {
   return size == 0 ? 0 : backend::Write(file, data, size);
 }
 
+void FinishSaving(Handle file) {
+  const bool allowed = !current || current->OnFinishSaving(file);
+  if (current) current->OnCloseSaved(file);
+  backend::FinishSaving(file, allowed);
+}
+
 void CloseSaved(Handle file) noexcept {
   if (current) current->OnCloseSaved(file);
   backend::CloseSaved(file);

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "bytes.h"
+#include "folder_names.h"
 #include "run_cli.h"
 #include "temp_dir.h"
 
@@ -191,11 +193,13 @@ TEST_F(Cli, FileSizeLimitIsAStreamWriteError) {
   rlimit low = saved;
   low.rlim_cur = 64;  // room for the error text on standard error, not for the new file
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &low), 0);
+  dir_.Write("new.sub", "an earlier new file\r\n");
   CliRun run = RunCli({"generate", original, dir_.Path("new.sub"), "1"});
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
   ExpectFailure(run, "Stream write error.");
-  EXPECT_EQ(dir_.Read("new.sub"), std::string(40, 'x').insert(0, "{2}{3}") + "\r\n" +
-                                      std::string(40, 'y').insert(0, "{4}{5}").substr(0, 64 - 48));
+  // The part that was written is dropped: the earlier file stands whole.
+  EXPECT_EQ(dir_.Read("new.sub"), "an earlier new file\r\n");
+  EXPECT_EQ(test::FolderNames(dir_.path()), (std::set<std::string>{"film.sub", "new.sub"}));
 }
 
 }  // namespace

@@ -144,14 +144,14 @@ TEST_F(StandardStreams, AStreamThatIsAFileOfTheRunIsRefused) {
       EXPECT_EQ(dir_.Read("krel_err.txt"), original);
     }
   }
-  // Standard output as the report: the new file is written there first, and
-  // the report is refused rather than put over it.
+  // Standard output as the report: refused before anything is written, as
+  // the report would replace the new file.
   dir_.Clear();
   dir_.Write("o.sub", original);
   CliRun run = RunShell("krel-cli shift o.sub - 5 > krel_err.txt");
   EXPECT_EQ(run.status, kFailure);
   EXPECT_EQ(run.err, "Cannot create file krel_err.txt.\n");
-  EXPECT_EQ(dir_.Read("krel_err.txt"), Bytes("{255}{305}Hello\r\n{405}{505}Bye\r\n"));
+  EXPECT_EQ(dir_.Read("krel_err.txt"), "");
 }
 
 TEST_F(StandardStreams, StreamsThatAreNoFileOfTheRunAreUsed) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -26,7 +27,9 @@ namespace {
 //   create NAME  CreateForSaving: "saving", or "refused" when the failure is
 //                exactly "Cannot create file <path>"
 //   write TEXT   Write through the last open saver: "wrote N"
-//   close        closes the file opened last: "closed" or "code C"
+//   close        closes the file opened last, a save finished: "closed" or
+//                "code C"; a finish refused: "refused"
+//   drop         CloseSaved on the save opened last, unfinished: "dropped"
 //   files        the files in the folder: "files NAME=BYTES..."
 // The folder starts with the file a.sub (7 bytes), the empty file empty.sub,
 // the folder dir and the file dir/in.sub.
@@ -71,6 +74,7 @@ class Runner {
     if (verb == "read") return ReadStep();
     if (verb == "write") return "wrote " + std::to_string(sys::Write(Last(true), argument.data(), argument.size()));
     if (verb == "close") return Close();
+    if (verb == "drop") return Drop();
     if (verb == "files") {
       std::string text = "files";
       for (const auto& [name, bytes] : folder_.Files()) text += " " + name + "=" + bytes;
@@ -119,7 +123,11 @@ class Runner {
     Open last = open_.back();
     open_.pop_back();
     if (last.saving) {
-      sys::CloseSaved(last.handle);
+      try {
+        sys::FinishSaving(last.handle);
+      } catch (const EFailure&) {
+        return "refused";
+      }
       return "closed";
     }
     try {
@@ -128,6 +136,17 @@ class Runner {
       return "code " + std::to_string(failure.code());
     }
     return "closed";
+  }
+
+  std::string Drop() {
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      if (it->saving) {
+        sys::CloseSaved(it->handle);
+        open_.erase(std::next(it).base());
+        return "dropped";
+      }
+    ADD_FAILURE() << "no save to drop";
+    return "?";
   }
 
   sys::Handle Last(bool saving) const {
@@ -164,7 +183,15 @@ const Script kScripts[] = {
     {"NewFile", "create new.sub write {5}{6}b close files",
      "saving | wrote 7 | closed | files a.sub={1}{2}a empty.sub= new.sub={5}{6}b"},
     {"OverAFile", "create a.sub write x close files", "saving | wrote 1 | closed | files a.sub=x empty.sub="},
-    {"EmptiedAtOnce", "create a.sub files close", "saving | files a.sub= empty.sub= | closed"},
+    // The old file stands whole until the new one is: then it is replaced at once.
+    {"KeptUntilFinished", "create a.sub write x files close files",
+     "saving | wrote 1 | files a.sub={1}{2}a empty.sub= | closed | files a.sub=x empty.sub="},
+    {"NewFileUnseenUntilFinished", "create new.sub write x files close files",
+     "saving | wrote 1 | files a.sub={1}{2}a empty.sub= | closed | files a.sub={1}{2}a empty.sub= new.sub=x"},
+    {"DroppedSaveKeepsTheOld", "create a.sub write x drop files open a.sub",
+     "saving | wrote 1 | dropped | files a.sub={1}{2}a empty.sub= | size 7"},
+    {"DroppedNewFileLeavesNothing", "create new.sub write x drop files",
+     "saving | wrote 1 | dropped | files a.sub={1}{2}a empty.sub="},
     {"IntoAMissingFolder", "create nodir/new.sub files", "refused | files a.sub={1}{2}a empty.sub="},
     {"OverAFolder", "create dir open dir/in.sub", "refused | size 2"},
     {"NamedAsAFolder", "create new.sub/ files", "refused | files a.sub={1}{2}a empty.sub="},
@@ -176,7 +203,10 @@ const Script kScripts[] = {
      "size 7 | refused | read {1}{2}a | files a.sub={1}{2}a empty.sub="},
     {"SaveAfterTheReaderClosed", "open a.sub close create a.sub", "size 7 | closed | saving"},
     {"ReadAFileBeingSaved", "create a.sub open a.sub", "saving | code 32"},
-    {"TwoSaves", "create new.sub create new.sub", "saving | refused"},
+    {"TwoSavesOverAFile", "create a.sub create a.sub", "saving | refused"},
+    // Two saves to one new name: each is whole, the one finished last stays.
+    {"TwoSavesToANewName", "create new.sub write 1 create new.sub write 2 close close files",
+     "saving | wrote 1 | saving | wrote 1 | closed | closed | files a.sub={1}{2}a empty.sub= new.sub=1"},
     {"ReadAfterTheSaveClosed", "create a.sub write b close open a.sub read", "saving | wrote 1 | closed | size 1 | read b"},
     {"OtherFilesStayFree", "create a.sub open empty.sub create new.sub", "saving | size 0 | saving"},
 };
@@ -190,7 +220,7 @@ class Recorder : public sys::FaultInjector {
  public:
   std::string calls;
   int open_code = 0, read_code = 0, close_code = 0;
-  bool create = true, scratch = true;
+  bool create = true, scratch = true, finish = true;
   std::size_t write_limit = 1000, append_limit = 1000;
 
   int OnOpenForReading(const std::string&) override { return Log("open", open_code); }
@@ -202,6 +232,7 @@ class Recorder : public sys::FaultInjector {
   bool OnCreateForSaving(const std::string&) override { return Log("create", create); }
   std::size_t OnWrite(sys::Handle, std::size_t size) override { return Log("write", size < write_limit ? size : write_limit); }
   void OnCloseSaved(sys::Handle) override { Log("closesaved", 0); }
+  bool OnFinishSaving(sys::Handle) override { return Log("finish", finish); }
   bool OnCreateScratch() override { return Log("scratch", scratch); }
   std::size_t OnAppendScratch(sys::Handle, std::size_t size) override {
     return Log("append", size < append_limit ? size : append_limit);
@@ -231,8 +262,8 @@ TEST_F(Injected, EveryCallAsksFirst) {
   sys::CloseReader(reader);
   sys::Handle saver = sys::CreateForSaving(folder_.Path("new.sub"));
   EXPECT_EQ(sys::Write(saver, "abcd", 4), 4u);
-  sys::CloseSaved(saver);
-  EXPECT_EQ(faults_.calls, "open read close create write closesaved");
+  sys::FinishSaving(saver);
+  EXPECT_EQ(faults_.calls, "open read close create write finish closesaved");
   EXPECT_EQ(folder_.Files().at("new.sub"), "abcd");
 }
 
@@ -249,7 +280,7 @@ TEST_F(Injected, CodesAreTheFailures) {
   faults_.close_code = 31;
   EXPECT_THROW_MSG(sys::CloseReader(reader), EInOutError, "I/O error 31");
   // The failed close released the file: it can be saved over.
-  sys::CloseSaved(sys::CreateForSaving(path));
+  sys::FinishSaving(sys::CreateForSaving(path));
   EXPECT_EQ(folder_.Files().at("a.sub"), "");
 }
 
@@ -262,13 +293,27 @@ TEST_F(Injected, RefusedCreateLeavesNothing) {
   EXPECT_EQ(folder_.Files(), (std::map<std::string, std::string>{{"a.sub", "{1}{2}a"}}));
 }
 
+TEST_F(Injected, RefusedFinishKeepsTheOldFile) {
+  const std::string path = folder_.Write("a.sub", "{1}{2}a");
+  faults_.finish = false;
+  sys::Handle saver = sys::CreateForSaving(path);
+  EXPECT_EQ(sys::Write(saver, "new", 3), 3u);
+  EXPECT_THROW_MSG(sys::FinishSaving(saver), EWriteError, "Stream write error");
+  sys::Handle fresh = sys::CreateForSaving(folder_.Path("new.sub"));
+  EXPECT_THROW_MSG(sys::FinishSaving(fresh), EWriteError, "Stream write error");
+  EXPECT_EQ(folder_.Files(), (std::map<std::string, std::string>{{"a.sub", "{1}{2}a"}}));
+  faults_.finish = true;
+  sys::FinishSaving(sys::CreateForSaving(path));  // both were released
+  EXPECT_EQ(folder_.Files(), (std::map<std::string, std::string>{{"a.sub", ""}}));
+}
+
 TEST_F(Injected, ShortWritesStoreWhatTheySay) {
   faults_.write_limit = 2;
   sys::Handle saver = sys::CreateForSaving(folder_.Path("new.sub"));
   EXPECT_EQ(sys::Write(saver, "abcd", 4), 2u);
   faults_.write_limit = 0;
   EXPECT_EQ(sys::Write(saver, "cd", 2), 0u);
-  sys::CloseSaved(saver);
+  sys::FinishSaving(saver);
   EXPECT_EQ(folder_.Files().at("new.sub"), "ab");
 }
 
@@ -283,13 +328,13 @@ TEST_F(Injected, ScratchFilesAskAndCopy) {
   EXPECT_EQ(sys::CopyScratchToSaved(scratch, 5, saver), 5u);
   faults_.write_limit = 0;
   EXPECT_EQ(sys::CopyScratchToSaved(scratch, 5, saver), 0u);
-  sys::CloseSaved(saver);
+  sys::FinishSaving(saver);
   faults_.append_limit = 3;
   EXPECT_FALSE(sys::AppendScratch(scratch, "ghij", 4));
   sys::CloseScratch(scratch);
   faults_.scratch = false;
   EXPECT_EQ(sys::CreateScratch(folder_.Path("")), sys::kNoScratch);
-  EXPECT_EQ(faults_.calls, "scratch append create write write write write closesaved append scratch");
+  EXPECT_EQ(faults_.calls, "scratch append create write write write write finish closesaved append scratch");
   EXPECT_EQ(folder_.Files(), (std::map<std::string, std::string>{{"new.sub", "abcde"}}));
 }
 

@@ -101,9 +101,8 @@ std::vector<GenerateCase> GenerateCases() {
        "<new> generated", Bytes("{2}{2}25\r\n{4}{5}b\r\n"), kNoFile},
       {"LinesThatGrowAndLinesOfAnyLength", growing, -2147483646, "new.sub", kNoFile, kNoFile, "<new> generated",
        grown, kNoFile},
-      // The new file and the report are one file: the report, when there is one, replaces the new file.
-      {"NewFileNamedLikeTheReportIsReplacedByIt", Bytes("{1}{2}a\r\nbad\r\n"), 1, "krel_err.txt", kNoFile,
-       kNoFile, GeneratedWithErrors(1), Bytes("Line 2: bad\r\n"), Bytes("Line 2: bad\r\n")},
+      // A new file named like the report is written when there is no report
+      // to replace it (with one, the run is refused: report_guard_test).
       {"NewFileNamedLikeTheReportStaysWithoutErrors", Bytes("{1}{2}a\r\n"), 1, "krel_err.txt", kNoFile, kNoFile,
        "<new> generated", Bytes("{2}{3}a\r\n"), Bytes("{2}{3}a\r\n")},
   };
@@ -246,20 +245,30 @@ class ShortWrites : public test::ScopedFaultInjector {
   int files_ = 0, writes_ = 0;
 };
 
-TEST_F(GenerateFiles, ShortWriteOfTheNewFileKeepsWhatWasStored) {
+// A write that fails leaves what stood at the path before, never a part.
+TEST_F(GenerateFiles, ShortWriteOfTheNewFileLeavesTheOldOne) {
   std::string original = dir_.Write("film.sub", Bytes("{1}{2}abcdefghij\r\nbad\r\n"));
-  ShortWrites faults(6, 1, 2);  // 6 bytes stored, then nothing
-  EXPECT_THROW_MSG(Generate(original, dir_.Path("new.sub"), 1), EWriteError, "Stream write error");
-  EXPECT_EQ(dir_.Read("new.sub"), "{2}{3}");
+  {
+    ShortWrites faults(6, 1, 2);  // 6 bytes stored, then nothing
+    EXPECT_THROW_MSG(Generate(original, dir_.Path("new.sub"), 1), EWriteError, "Stream write error");
+  }
+  EXPECT_FALSE(dir_.Exists("new.sub"));
+  dir_.Write("new.sub", "earlier");
+  {
+    ShortWrites faults(6, 1, 2);
+    EXPECT_THROW_MSG(Generate(original, dir_.Path("new.sub"), 1), EWriteError, "Stream write error");
+  }
+  EXPECT_EQ(dir_.Read("new.sub"), "earlier");
   EXPECT_FALSE(dir_.Exists("krel_err.txt"));
 }
 
-TEST_F(GenerateFiles, ShortWriteOfTheReportKeepsTheNewFile) {
+TEST_F(GenerateFiles, ShortWriteOfTheReportKeepsTheNewFileAndTheOldReport) {
   std::string original = dir_.Write("film.sub", Bytes("{1}{2}a\r\nbad\r\n"));
+  dir_.Write("krel_err.txt", "earlier");
   ShortWrites faults(4, 2, 2);
   EXPECT_THROW_MSG(Generate(original, dir_.Path("new.sub"), 1), EWriteError, "Stream write error");
   EXPECT_EQ(dir_.Read("new.sub"), Bytes("{2}{3}a\r\n"));
-  EXPECT_EQ(dir_.Read("krel_err.txt"), "Line");
+  EXPECT_EQ(dir_.Read("krel_err.txt"), "earlier");
 }
 
 // Writes that store only part of the text each time, but keep making

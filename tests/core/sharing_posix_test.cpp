@@ -194,10 +194,9 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkCase{"Loop", {{"new.sub", "links/a"}, {"links/a", "../new.sub"}}, nullptr}),
     [](const testing::TestParamInfo<LinkCase>& row) { return std::string(row.param.name); });
 
-// A list big enough to wait in a scratch file becomes the new file itself
-// when nothing is at the path yet: the same bytes, the mode any new file
-// gets, and no file left over. An existing file is emptied and written in
-// place, keeping its identity, as before.
+// A list big enough to wait in a scratch file becomes the new file itself:
+// the same bytes, the mode any new file gets or the one the file it replaces
+// had, and no file left over.
 struct SpilledCase {
   const char* name;
   const char* before;  // "missing", "link" (a dangling link to made.sub) or "existing"
@@ -217,6 +216,7 @@ TEST_P(SpilledSave, WritesEveryByteOnce) {
   struct stat old {};
   if (before == "existing") {
     test::WriteFile(path, std::string(10000, 'o'));
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     ASSERT_EQ(stat(path.c_str(), &old), 0);
   }
   const mode_t mask = umask(022);
@@ -234,10 +234,10 @@ TEST_P(SpilledSave, WritesEveryByteOnce) {
   EXPECT_TRUE(test::ReadFile(made) == expected);
   struct stat st {};
   ASSERT_EQ(stat(made.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(st.st_mode & 07777, before == "existing" ? 0640u : 0644u);
   EXPECT_EQ(st.st_nlink, 1u);
   if (before == "existing") {
-    EXPECT_EQ(st.st_ino, old.st_ino);
+    EXPECT_NE(st.st_ino, old.st_ino);  // the scratch file took its place
   }
   std::size_t entries = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir_.path() / "out")) ++entries;

@@ -65,9 +65,8 @@ TEST_P(CreateRace, NeverRemovesTheOtherProcesssFile) {
       SaveLineList(list, path);  // the other process is done: this save replaces its file
     }
     EXPECT_EQ(race.told, 1);
-    // An unnamed file is out of sight until it is locked and linked; a named
-    // one is there, empty, from its creation.
-    EXPECT_EQ(race.existed, !unnamed_files);
+    // The new file is out of sight until it is whole, unnamed or named beside.
+    EXPECT_FALSE(race.existed);
   }
   EXPECT_EQ(test::FolderNames(dir.path()), std::set<std::string>{"new.sub"});
   EXPECT_EQ(dir.Read("new.sub"), other_keeps_it ? kTheirs : "ours\r\n");

@@ -65,25 +65,31 @@ std::string WithFileSizeLimit(const std::function<Outcome()>& command) {
   });
 }
 
-TEST(FileSizeLimit, GenerateKeepsThePartialNewFileAndWritesNoReport) {
+// A write that meets the limit drops what was written: the file that stood
+// at the path stays whole, and where none stood none is left.
+TEST(FileSizeLimit, GenerateLeavesTheEarlierNewFileAndWritesNoReport) {
   test::TempDir dir;
   const Original o = MakeOriginal(400);
   ASSERT_GT(o.shifted.size(), kFileSizeLimit);
   const std::string original = dir.Write("film.sub", o.text);
   EXPECT_EQ(WithFileSizeLimit([&] { return Generate(original, dir.Path("new.sub"), 25); }), kStreamWriteError);
+  EXPECT_EQ(test::FolderNames(dir.path()), (Names{"film.sub"}));
+  dir.Write("new.sub", "earlier\r\n");
+  EXPECT_EQ(WithFileSizeLimit([&] { return Generate(original, dir.Path("new.sub"), 25); }), kStreamWriteError);
   EXPECT_EQ(test::FolderNames(dir.path()), (Names{"film.sub", "new.sub"}));
-  EXPECT_EQ(dir.Read("new.sub"), o.shifted.substr(0, kFileSizeLimit));
+  EXPECT_EQ(dir.Read("new.sub"), "earlier\r\n");
   EXPECT_EQ(dir.Read("film.sub"), o.text);
 }
 
-TEST(FileSizeLimit, CheckKeepsThePartialReport) {
+TEST(FileSizeLimit, CheckLeavesTheEarlierReport) {
   test::TempDir dir;
   const Original o = MakeOriginal(2000);
   ASSERT_GT(o.report.size(), kFileSizeLimit);
   const std::string original = dir.Write("film.sub", o.text);
+  dir.Write("krel_err.txt", "earlier\r\n");
   EXPECT_EQ(WithFileSizeLimit([&] { return CheckIntegrity(original, dir.Path("new.sub")); }), kStreamWriteError);
   EXPECT_EQ(test::FolderNames(dir.path()), (Names{"film.sub", "krel_err.txt"}));
-  EXPECT_EQ(dir.Read("krel_err.txt"), o.report.substr(0, kFileSizeLimit));
+  EXPECT_EQ(dir.Read("krel_err.txt"), "earlier\r\n");
 }
 
 // A small tmpfs, mounted for one test; only root can mount one.
@@ -111,7 +117,7 @@ class SmallFileSystem {
   std::string error_;
 };
 
-TEST(FullFileSystem, GenerateKeepsThePartialNewFileAndWritesNoReport) {
+TEST(FullFileSystem, GenerateLeavesNoPartialNewFileAndWritesNoReport) {
   test::TempDir dir;
   const fs::path small = dir.path() / "small";
   SmallFileSystem tmpfs(small);
@@ -122,11 +128,7 @@ TEST(FullFileSystem, GenerateKeepsThePartialNewFileAndWritesNoReport) {
   const std::string original = dir.Write("film.sub", o.text);
   const std::string new_path = (small / "new.sub").string();
   EXPECT_EQ(test::OutcomeText([&] { return Generate(original, new_path, 25); }), kStreamWriteError);
-  EXPECT_EQ(test::FolderNames(small), Names{"new.sub"});
-  const std::string stored = test::ReadFile(new_path);
-  EXPECT_GT(stored.size(), 0u);
-  EXPECT_LT(stored.size(), o.shifted.size());
-  EXPECT_EQ(stored, o.shifted.substr(0, stored.size()));
+  EXPECT_EQ(test::FolderNames(small), Names{});
   EXPECT_EQ(dir.Read("film.sub"), o.text);
 }
 

@@ -5,9 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "expect_throw_msg.h"
+#include "folder_names.h"
 #include "krel/failures.h"
 #include "krel/frame_shift.h"
 #include "krel/integrity.h"
@@ -93,18 +95,21 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ScratchCase>& row) { return std::string(row.param.name); });
 
 // A copy from a scratch file that the system stops part way is a write
-// failure, and the new file holds what was stored, as with a plain write.
+// failure, and the file written before stays whole, as with a plain write.
+// A head in front of the text makes the save copy the scratch file rather
+// than take it as the new file.
 TEST(SpillCopy, StoppedPartWayIsAStreamWriteError) {
   test::TempDir dir;
-  const std::string path = dir.Write("film.sub", BigOriginal());
-  const std::string new_path = dir.Path("new.sub");
-  Generate(path, new_path, kOffset);
-  const std::string whole = dir.Read("new.sub");
+  LineList list(dir.path().string() + "/");
+  for (int i = 0; i < 5000; ++i) list.Append(std::string(1000, static_cast<char>('a' + i % 26)));
+  ASSERT_GT(list.Size(), std::uint64_t{4} << 20);
+  const std::string new_path = dir.Write("new.sub", "an earlier new file\r\n");
 
   constexpr std::uint64_t kStored = (std::uint64_t{3} << 20) + 12345;
   ScratchFaults faults(true, 0, kStored);
-  EXPECT_THROW_MSG(Generate(path, new_path, kOffset), EWriteError, "Stream write error");
-  EXPECT_EQ(dir.Read("new.sub"), whole.substr(0, kStored));
+  EXPECT_THROW_MSG(SaveLineList(list, new_path, "\xEF\xBB\xBF"), EWriteError, "Stream write error");
+  EXPECT_EQ(dir.Read("new.sub"), "an earlier new file\r\n");
+  EXPECT_EQ(test::FolderNames(dir.path()), std::set<std::string>{"new.sub"});
 }
 
 // Character devices take no copy inside the system; the copy falls back to

@@ -87,10 +87,9 @@ class LineList {
 // list that spilled is written once.
 bool WriteLineList(const LineList& list, sys::Handle file, std::string_view head = {});
 
-// Creates the file at path, or empties it, and writes head and the list's
-// text to it as WriteLineList does. Throws EFCreateError (nothing on disk
-// changed) or EWriteError (the file keeps whatever part of the text the
-// system stored).
+// Saves head and the list's text as the file at path, which it replaces
+// whole only once all of it is stored (sys::FinishSaving). Throws
+// EFCreateError or EWriteError; either way path keeps what it held.
 void SaveLineList(const LineList& list, const std::string& path, std::string_view head = {});
 
 }  // namespace krel

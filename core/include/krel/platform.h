@@ -30,25 +30,48 @@ std::size_t Read(Handle file, char* buffer, std::size_t size);
 // the close failed; the handle is released either way.
 void CloseReader(Handle file);
 
-// Creates the file at path, or empties it, shared with nobody. Throws
-// EFCreateError with the path as given; a refused create changes nothing on
-// disk. Never empties a file that a reader of this process holds open.
+// Saving: the text is written to a new file beside the one at path, shared
+// with nobody, and takes path's place only at FinishSaving, in one rename:
+// whoever looks at path, also after the process is killed half-way, sees
+// the old file or the whole new one, never a part. A file already at path
+// (its symbolic links followed, so that a link stays a link) is checked and
+// held as a save's: a refusal changes nothing on disk, and nobody else may
+// take it until the save ends. The new file gets the old one's permissions,
+// and its owner where the system lets it; other hard links to the old file
+// keep the old text. A device (/dev/null) is written in place; so is a file
+// in a folder where no new file may be made.
+
+// Begins a save to path. Throws EFCreateError with the path as given. Never
+// replaces a file that a reader of this process holds open.
 Handle CreateForSaving(const std::string& path);
 
-// Creates the file at path as CreateForSaving does; but where nothing is at
-// path yet and the scratch file, holding exactly size bytes, lies on path's
-// file system, the scratch file itself becomes the new file, so that its
-// text is never copied: placed tells which. Either way the handle is open
-// for saving, placed at the end of that text, and the scratch file must not
-// be appended to any more.
+// Begins a save as CreateForSaving does; but where the scratch file, holding
+// exactly size bytes, lies on path's file system, the scratch file itself
+// becomes the new file, so that its text is never copied: placed tells
+// which. Either way the handle is open for saving, placed at the end of that
+// text, and the scratch file must not be appended to any more.
 Handle CreateForSavingFrom(Handle scratch, std::uint64_t size, const std::string& path, bool& placed);
 
 // Writes up to size bytes and gives how many the system stored; 0 when it
 // stores nothing more or reports an error.
 std::size_t Write(Handle file, const char* data, std::size_t size) noexcept;
 
-// Releases a saved file. A failed close is not reported.
+// Puts the text written in path's place and releases the file. Throws
+// EFCreateError when another program took path meanwhile and holds it, and
+// EWriteError when the system refuses the rename; either way path keeps
+// what it held and the file is released.
+void FinishSaving(Handle file);
+
+// Releases a save that is not finished: the text written is dropped and
+// path keeps what it held (a device or a file written in place keeps what
+// was written). A failed close is not reported.
 void CloseSaved(Handle file) noexcept;
+
+// True when path and other name one file: the same file by identity, or,
+// where path is missing, the name its symbolic links end at is other's.
+bool SameFile(const std::string& path, const std::string& other) noexcept;
+// True when standard output is the regular file at path.
+bool StandardOutputIs(const std::string& path) noexcept;
 
 // Scratch files: text that is made before it may be saved (a command reads
 // its whole original before it creates the new file) waits in an unnamed file
@@ -113,8 +136,10 @@ class FaultInjector {
   virtual bool OnCreateScratch() { return true; }
   // How many of size bytes an append to a scratch file may store.
   virtual std::size_t OnAppendScratch(Handle /*scratch*/, std::size_t size) { return size; }
-  // Told of every close of a saved file.
+  // Told of every close of a saved file, finished or not.
   virtual void OnCloseSaved(Handle /*file*/) {}
+  // False makes FinishSaving fail as a refused rename does.
+  virtual bool OnFinishSaving(Handle /*file*/) { return true; }
 
   // Asked only by the POSIX backend, whose locks and unnamed files these are.
   // A non-zero errno makes the lock request on file fail with it, as a file
@@ -123,9 +148,8 @@ class FaultInjector {
   // A non-zero errno makes the open of an unnamed new file in folder fail
   // with it, as a file system without them answers (EOPNOTSUPP).
   virtual int OnOpenUnnamed(const std::string& /*folder*/) { return 0; }
-  // Told when a save has made the new file for path and is about to link it
-  // into place (an unnamed file) or to lock it (a named one): the moment
-  // another process's open of path may come first.
+  // Told when a save has made and locked its new file for path, before it
+  // is written: the moment another process may make or take path first.
   virtual void OnCreatedUnplaced(const std::string& /*path*/) {}
 };
 void SetFaultInjector(FaultInjector* injector) noexcept;

@@ -57,15 +57,21 @@ void backend::CloseReader(Handle file) {
 
 Handle backend::CreateForSaving(const std::string& path) {
   memfs::detail::Found found = TheTable().Find(path);
-  // Made and locked in one step: a refused create leaves nothing behind.
+  // The text goes to an entry of its own, which takes the path's place when
+  // the save is finished; the entry there is held as a save's until then.
   if (!found.entry) {
     if (!found.folder_found || path.ends_with('/')) throw EFCreateError(path);
-    found.entry = TheTable().Add(path, false);
   } else if (found.entry->folder || found.entry->saving || found.entry->readers > 0) {
     throw EFCreateError(path);
   }
-  found.entry->bytes.clear();
-  return TheTable().Open(std::move(found.entry), true);
+  const Handle file = TheTable().Open(std::make_shared<memfs::detail::Entry>(), true);
+  memfs::detail::OpenFile* open = TheTable().Get(file);
+  open->place = path;
+  if (found.entry) {
+    found.entry->saving = true;
+    open->replaced = std::move(found.entry);
+  }
+  return file;
 }
 
 // Saves always copy here.
@@ -86,9 +92,35 @@ std::size_t backend::Write(Handle file, const char* data, std::size_t size) noex
   return size;
 }
 
+void backend::FinishSaving(Handle file, bool allowed) {
+  memfs::detail::OpenFile* open = TheTable().Get(file);
+  bool free = true;
+  if (allowed && open && open->saving && !open->place.empty()) {
+    // What took the path meanwhile is replaced only when nobody holds it.
+    memfs::detail::Found found = TheTable().Find(open->place);
+    const memfs::detail::Entry* there = found.entry.get();
+    free = there ? there == open->replaced.get() || (!there->folder && !there->saving && there->readers == 0)
+                 : found.folder_found;
+    if (free) TheTable().Replace(open->place, open->entry);
+  }
+  const std::string place = open ? open->place : std::string();
+  TheTable().Release(file);
+  if (!free) throw EFCreateError(place);
+  if (!allowed) throw EWriteError();
+}
+
 void backend::CloseSaved(Handle file) noexcept {
   TheTable().Release(file);
 }
+
+bool SameFile(const std::string& path, const std::string& other) noexcept {
+  const memfs::detail::Found a = TheTable().Find(path);
+  if (!a.entry) return path == other;
+  return a.entry == TheTable().Find(other).entry;
+}
+
+// Standard output is an unnamed file of its own here.
+bool StandardOutputIs(const std::string& /*path*/) noexcept { return false; }
 
 // The standard streams are unnamed files of their own (memfs.h).
 Handle StandardInput() {

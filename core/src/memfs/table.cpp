@@ -63,6 +63,10 @@ std::shared_ptr<Entry> Table::Add(std::string_view path, bool folder) {
   return entry;
 }
 
+void Table::Replace(std::string_view path, std::shared_ptr<Entry> entry) {
+  entries_.insert_or_assign(std::string(path), std::move(entry));
+}
+
 sys::Handle Table::Open(std::shared_ptr<Entry> entry, bool saving) {
   std::size_t slot = 0;
   while (slot < open_.size() && open_[slot].entry) ++slot;
@@ -71,7 +75,7 @@ sys::Handle Table::Open(std::shared_ptr<Entry> entry, bool saving) {
     entry->saving = true;
   else
     ++entry->readers;
-  open_[slot] = {std::move(entry), 0, saving};
+  open_[slot] = {std::move(entry), 0, saving, {}, nullptr};
   return static_cast<sys::Handle>(slot) + kFirstHandle;
 }
 
@@ -88,6 +92,7 @@ void Table::Release(sys::Handle file) noexcept {
     open->entry->saving = false;
   else
     --open->entry->readers;
+  if (open->replaced) open->replaced->saving = false;
   *open = {};
 }
 

@@ -25,6 +25,10 @@ struct OpenFile {
   std::shared_ptr<Entry> entry;  // null for a free slot
   std::size_t position = 0;      // of the next read
   bool saving = false;
+  // A save's: where its entry goes when it is finished, and the entry there
+  // when it began, held as a save's until then.
+  std::string place;
+  std::shared_ptr<Entry> replaced;
 };
 
 // What a path names: its entry, or the system error code of its absence
@@ -44,6 +48,8 @@ class Table {
   Found Find(std::string_view path) const;
   // The entry for a new file at path, whose folder Find has found.
   std::shared_ptr<Entry> Add(std::string_view path, bool folder);
+  // Puts entry at path in place of what is there.
+  void Replace(std::string_view path, std::shared_ptr<Entry> entry);
   const std::map<std::string, std::shared_ptr<Entry>, std::less<>>& entries() const noexcept { return entries_; }
 
   sys::Handle Open(std::shared_ptr<Entry> entry, bool saving);

@@ -2,6 +2,12 @@
 // codes. Paths are bytes of the ANSI code page, passed to the A functions as given.
 #include <windows.h>
 
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "krel/failures.h"
 #include "krel/messages.h"
 #include "backend.h"
@@ -53,14 +59,109 @@ void backend::CloseReader(Handle file) {
   if (!CloseHandle(Win(file))) throw EInOutError(LastErrorCode());
 }
 
+namespace {
+
+// Names tried for a temporary beside the new file before giving up.
+constexpr int kMaxTemporaryNames = 32;
+
+// A save under way: the temporary its handle writes, the file it replaces
+// when finished, and that file, held shared with nobody until then.
+struct Save {
+  HANDLE file = INVALID_HANDLE_VALUE;
+  HANDLE old = INVALID_HANDLE_VALUE;
+  std::string path;
+  std::string temporary;  // empty: the file is written in place
+};
+
+// The saves under way; a lock keeps the table sound should a second thread save.
+std::mutex& Guard() {
+  static std::mutex guard;
+  return guard;
+}
+std::vector<Save>& Saves() {
+  static std::vector<Save> saves;
+  return saves;
+}
+
+Save Forget(HANDLE file) {
+  std::lock_guard<std::mutex> hold(Guard());
+  std::vector<Save>& saves = Saves();
+  for (auto it = saves.begin(); it != saves.end(); ++it)
+    if (it->file == file) {
+      Save save = std::move(*it);
+      saves.erase(it);
+      return save;
+    }
+  return {};
+}
+
+std::string TemporaryName(const std::string& path, int round) {
+  const std::size_t delimiter = LastPathDelimiter(path);
+  const std::string folder = delimiter == std::string::npos ? std::string() : path.substr(0, delimiter + 1);
+  char tail[32];
+  const unsigned long mix = (GetTickCount() * 2654435761UL) ^ (GetCurrentProcessId() << 12) ^ static_cast<unsigned long>(round);
+  std::snprintf(tail, sizeof tail, ".krel-save-%08lx", mix & 0xffffffffUL);
+  return folder + tail;
+}
+
+// The temporary beside path, made shared with nobody; INVALID_HANDLE_VALUE
+// with the system's error when none can be made.
+HANDLE MakeTemporary(const std::string& path, std::string& name) {
+  for (int round = 0; round < kMaxTemporaryNames; ++round) {
+    name = TemporaryName(path, round);
+    HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+bool Identity(HANDLE file, BY_HANDLE_FILE_INFORMATION& info) {
+  return file != INVALID_HANDLE_VALUE && GetFileInformationByHandle(file, &info);
+}
+
+bool Identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+  HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const bool known = Identity(file, info);
+  if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+  return known;
+}
+
+bool SameIdentity(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) {
+  return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
+}
+
+}  // namespace
+
 Handle backend::CreateForSaving(const std::string& path) {
-  // Shared with nobody. CREATE_ALWAYS empties an existing file only once the
-  // open is granted, so a refusal (a reader holds it, read-only, a folder)
-  // leaves the disk as it was.
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) throw EFCreateError(path);
-  return Ours(file);
+  // A file already there is opened shared with nobody, which a reader, a
+  // read-only file or a folder refuses, and held so until the new text
+  // replaces it; a refusal leaves the disk as it was.
+  Save save;
+  save.path = path;
+  if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    save.old = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (save.old == INVALID_HANDLE_VALUE) throw EFCreateError(path);
+  }
+  // A device (NUL) is written in place; so is a file in a folder where no
+  // new file may be made.
+  if (save.old == INVALID_HANDLE_VALUE || GetFileType(save.old) == FILE_TYPE_DISK)
+    save.file = MakeTemporary(path, save.temporary);
+  if (save.file == INVALID_HANDLE_VALUE) {
+    save.temporary.clear();
+    if (save.old == INVALID_HANDLE_VALUE) throw EFCreateError(path);
+    if (GetFileType(save.old) == FILE_TYPE_DISK && !SetEndOfFile(save.old)) {
+      CloseHandle(save.old);
+      throw EFCreateError(path);
+    }
+    save.file = std::exchange(save.old, INVALID_HANDLE_VALUE);
+  }
+  const Handle file = Ours(save.file);
+  std::lock_guard<std::mutex> hold(Guard());
+  Saves().push_back(std::move(save));
+  return file;
 }
 
 // Saves always copy here.
@@ -76,8 +177,46 @@ std::size_t backend::Write(Handle file, const char* data, std::size_t size) noex
   return put;
 }
 
-void backend::CloseSaved(Handle file) noexcept {
+void backend::FinishSaving(Handle file, bool allowed) {
+  Save save = Forget(Win(file));
   CloseHandle(Win(file));
+  if (save.old != INVALID_HANDLE_VALUE) CloseHandle(save.old);
+  if (save.temporary.empty()) {
+    if (!allowed) throw EWriteError();
+    return;
+  }
+  if (allowed && MoveFileExA(save.temporary.c_str(), save.path.c_str(), MOVEFILE_REPLACE_EXISTING)) return;
+  const DWORD error = allowed ? GetLastError() : ERROR_WRITE_FAULT;
+  DeleteFileA(save.temporary.c_str());
+  // Another program took the file meanwhile and holds it.
+  if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED) throw EFCreateError(save.path);
+  throw EWriteError();
+}
+
+void backend::CloseSaved(Handle file) noexcept {
+  Save save = Forget(Win(file));
+  CloseHandle(Win(file));
+  if (save.old != INVALID_HANDLE_VALUE) CloseHandle(save.old);
+  if (!save.temporary.empty()) DeleteFileA(save.temporary.c_str());
+}
+
+bool SameFile(const std::string& path, const std::string& other) noexcept {
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  if (Identity(path, a)) return Identity(other, b) && SameIdentity(a, b);
+  char full_path[MAX_PATH];
+  char full_other[MAX_PATH];
+  const DWORD n = GetFullPathNameA(path.c_str(), MAX_PATH, full_path, nullptr);
+  const DWORD m = GetFullPathNameA(other.c_str(), MAX_PATH, full_other, nullptr);
+  return n != 0 && n < MAX_PATH && m != 0 && m < MAX_PATH && lstrcmpiA(full_path, full_other) == 0;
+}
+
+bool StandardOutputIs(const std::string& path) noexcept {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  BY_HANDLE_FILE_INFORMATION a{};
+  BY_HANDLE_FILE_INFORMATION b{};
+  return out != nullptr && GetFileType(out) == FILE_TYPE_DISK && Identity(out, a) && Identity(path, b) &&
+         SameIdentity(a, b);
 }
 
 Handle StandardInput() {
