@@ -3,11 +3,18 @@
 #include "align.h"
 
 #include <cstdio>
+#include <exception>
+#include <memory>
 #include <string>
 #include <utility>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "krel/align.h"
 #include "krel/decimal_number.h"
+#include "krel/failures.h"
 #include "krel/messages.h"
 #include "krel/selection.h"
 #include "krel/subtitle_cues.h"
@@ -107,6 +114,21 @@ std::optional<std::vector<RateRatio>> ParseRates(std::string_view text, std::str
     if (comma == std::string_view::npos) return ratios;
     text.remove_prefix(comma + 1);
   }
+}
+
+// ORIGINAL and REFERENCE are one stream, whose bytes the first reading
+// would take from the second: standard input twice, or one FIFO or
+// descriptor by two names. One regular file may serve as both.
+bool OneStream(const std::string& original, const std::string& reference) {
+  if (original == kStandardStream && reference == kStandardStream) return true;
+#ifdef _WIN32
+  return false;
+#else
+  auto named = [](const std::string& path) { return path == kStandardStream ? std::string("/dev/stdin") : path; };
+  struct stat a {}, b {};
+  return stat(named(original).c_str(), &a) == 0 && stat(named(reference).c_str(), &b) == 0 && !S_ISREG(b.st_mode) &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
 }
 
 std::string Number(std::int64_t v) { return std::to_string(v); }
@@ -265,16 +287,41 @@ int RunAlign(const CommandLine& line) {
   if (new_path.empty()) return Present(Outcome::Refused(Refusal::EmptyNewPath), to);
   if (reference_path.empty()) return Present(Outcome::RefusedBecause(kEmptyReferencePathReason), to);
 
+  if (OneStream(original, reference_path)) {
+    const bool standard = original == kStandardStream || reference_path == kStandardStream;
+    return Present(Outcome::RefusedBecause(SameStreamReason(standard ? kStandardStream : reference_path)), to);
+  }
+
+  // align reads two files: a failure names the one it concerns.
+  // Anything else goes on to main's handler.
+  auto failed = [to](const std::string& path, std::string_view file, const std::exception_ptr& failure) {
+    int status = kFailure;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const EInOutError& read) {
+      status = Failure(path == kStandardStream ? std::string(read.what()) : FileErrorMessage(read.code(), path));
+    } catch (const ELineTooLong& long_line) {
+      status = Present(Outcome::RefusedBecause(LineTooLongReason(long_line.line(), long_line.longest(), file)), to);
+    }
+    return status;
+  };
   // The reference stays open while the new file is written, so that the
   // new file can never replace it.
-  CueReader cues(reference_path, reference_fps);
+  std::unique_ptr<CueReader> opened;
+  try {
+    opened = std::make_unique<CueReader>(reference_path, reference_fps);
+  } catch (const EFailure&) {
+    return failed(reference_path, "the reference", std::current_exception());
+  }
+  CueReader& cues = *opened;
   ReferenceTimeline subtitles;
   ReferenceFacts facts;
   const Timeline* timeline = &subtitles.timeline;
 #ifdef KREL_HAVE_MEDIA
   Progress progress;
   SpeechReference speech;
-  if (reference_path != kStandardStream && media::IsMedia(reference_path)) {
+  // A stream is never opened again by its name: its bytes have been read.
+  if (!cues.stream() && media::IsMedia(reference_path)) {
     speech = ReadSpeechReference(reference_path, audio_track, video_fps, progress);
     facts = speech.facts;
     timeline = &speech.timeline;
@@ -283,17 +330,21 @@ int RunAlign(const CommandLine& line) {
   } else
 #endif
   {
-    subtitles = ReadReference(cues);
+    try {
+      subtitles = ReadReference(cues);
+    } catch (const EFailure&) {
+      return failed(reference_path, "the reference", std::current_exception());
+    }
     if (subtitles.refusal) {
       std::string reason = *subtitles.refusal;
       if (reason.rfind(kNotSubtitleStart, 0) == 0) {
 #ifdef KREL_HAVE_MEDIA
         // No subtitle file, and no film either: one that looks like a film
         // is told by what FFmpeg says of it.
-        if (reference_path != kStandardStream)
+        if (!cues.stream())
           if (std::optional<std::string> why = media::NotMediaReason(reference_path)) reason = std::move(*why);
 #else
-        if (reference_path != kStandardStream) {
+        if (!cues.stream()) {
           cues.Close();
           HandOverToMediaBuild();
         }
@@ -308,11 +359,21 @@ int RunAlign(const CommandLine& line) {
                  ",\"damaged_cues\":" + Number(subtitles.counts.damaged) + "}";
   }
   request.reference = facts.text;
-  const AlignResult result = AlignFrames(original, new_path, *timeline, request);
+  AlignResult result;
+  try {
+    result = AlignFrames(original, new_path, *timeline, request);
+  } catch (const EFailure& failure) {
+    if (!dynamic_cast<const EInOutError*>(&failure) && !dynamic_cast<const ELineTooLong*>(&failure)) throw;
+    return failed(original, "the original", std::current_exception());
+  }
 #ifdef KREL_HAVE_MEDIA
   progress.Clear();
 #endif
-  cues.Close();
+  try {
+    cues.Close();
+  } catch (const EInOutError&) {
+    return failed(reference_path, "the reference", std::current_exception());
+  }
   if (!json) return Present(result.outcome, to);
   if (result.outcome.refused()) {
     Present(result.outcome, to);

@@ -99,6 +99,8 @@ int main(int argc, char** argv) {
   krel::cli::RememberCommandLine(argv);
   try {
     return krel::cli::Run(argc, argv);
+  } catch (const krel::ELineTooLong& refused) {  // a limit of the reading, not a fault of the system
+    return krel::cli::Present(krel::Outcome::RefusedBecause(refused.what()), stdout);
   } catch (const krel::EFailure& failure) {
     return krel::cli::Failure(failure.what());
   } catch (const std::bad_alloc&) {

@@ -13,4 +13,7 @@ EFCreateError::EFCreateError(const std::string& path) : EFailure(CreateErrorMess
 
 EWriteError::EWriteError() : EFailure(kWriteErrorMessage) {}
 
+ELineTooLong::ELineTooLong(std::int64_t line, std::size_t longest, std::string_view of)
+    : EFailure(LineTooLongReason(line, longest, of)), line_(line), longest_(longest) {}
+
 }  // namespace krel

@@ -68,6 +68,7 @@ const char* ListKindName(ListKind kind) noexcept {
 void ListLines(const std::string& path, std::optional<Rate> rate, ListKind kind,
                const std::function<void(const ListedLine&)>& take) {
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(path);
+  reader->LimitLines(kLongestLine);
   detail::NumberedLines lines(*reader, detail::FirstLine::Head);
   LineOrder order;
   Longest longest;

@@ -76,10 +76,55 @@ std::size_t LineReader::Read(char* into, std::size_t size) {
   }
 }
 
+std::string_view LineReader::Peek(std::size_t size) {
+  if (read_ != 0 || peek_used_ != 0) return {};  // lines have been read
+  std::size_t held = peek_.size();
+  if (held < size && !peek_ended_) {
+    peek_.resize(size);
+    while (held < size) {
+      const std::size_t got = Read(peek_.data() + held, size - held);
+      if (got == 0) {
+        peek_ended_ = true;
+        break;
+      }
+      held += got;
+    }
+    peek_.resize(held);
+  }
+  return std::string_view(peek_).substr(0, size);
+}
+
+// The bytes peeked come first, a block at a time, as if read then.
+std::size_t LineReader::NextBytes() {
+  if (peek_used_ < peek_.size()) {
+    const std::size_t got = std::min(block_size_, peek_.size() - peek_used_);
+    std::memcpy(buffer_.get() + end_, peek_.data() + peek_used_, got);
+    peek_used_ += got;
+    if (peek_used_ == peek_.size()) peek_ = std::string();
+    return got;
+  }
+  if (peek_ended_) return 0;
+  return Read(buffer_.get() + end_, block_size_);
+}
+
+// Every line that ends in the block just scanned, and the start of the one
+// that goes on past it, against the limit.
+void LineReader::CheckLineLengths() {
+  std::size_t begin = begin_;
+  for (std::size_t i = 0; i < line_ends_; ++i) {
+    const std::size_t lf = block_start_ + line_end_[i];
+    const std::size_t size = lf - begin - (lf != begin && buffer_[lf - 1] == '\r' ? 1 : 0);
+    if (size > longest_) throw ELineTooLong(static_cast<std::int64_t>(lines_before_ + i + 1), longest_);
+    begin = lf + 1;
+  }
+  lines_before_ += line_ends_;
+  if (end_ - begin > longest_) throw ELineTooLong(static_cast<std::int64_t>(lines_before_ + 1), longest_);
+}
+
 bool LineReader::Fill() {
   if (input_ended_) return false;
   MakeRoom();
-  const std::size_t got = Read(buffer_.get() + end_, block_size_);
+  const std::size_t got = NextBytes();
   if (got == 0) {
     input_ended_ = true;
     // Shorter than when it was opened: another program cut it while it was
@@ -99,6 +144,7 @@ bool LineReader::Fill() {
   at_line_start_ = scan.at_line_start;
   input_ended_ = scan.stopped;
   if (scan.stopped) ctrl_z_ = read_ - got + scan.stop;
+  if (longest_ != 0) CheckLineLengths();
   return true;
 }
 

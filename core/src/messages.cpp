@@ -671,4 +671,38 @@ std::string SavingText(std::string_view name) { return "Saving " + std::string(n
 
 std::string LinesText(std::int64_t lines) { return detail::Decimal(lines) + (lines == 1 ? " line" : " lines"); }
 
+std::string LineTooLongReason(std::int64_t line, std::size_t longest, std::string_view of) {
+  std::string text = "line " + detail::Decimal(line);
+  if (!of.empty()) text += " of " + std::string(of);
+  return text + " is longer than the " + detail::Decimal(static_cast<std::int64_t>(longest)) + " bytes a line may hold";
+}
+
+std::string StreamReferenceReason(std::string_view path) {
+  const std::string named = path == "-" ? "on standard input" : std::string(path);
+  return "the reference " + named +
+         " is no subtitle text, and a video reference must be a regular file, not a pipe, a device or standard input";
+}
+
+std::string SameStreamReason(std::string_view path) {
+  const std::string named = path == "-" ? "standard input" : std::string(path);
+  return "the original and the reference are both " + named + ", whose bytes come only once: give one of them as a file";
+}
+
+std::string FileErrorMessage(int code, std::string_view path) { return InOutErrorMessage(code) + ": " + std::string(path); }
+
+std::string OnlyBlanksReason(std::size_t bytes, std::int64_t last_line, std::string_view file) {
+  return NotSubtitle(file, "its first " + detail::Decimal(static_cast<std::int64_t>(bytes)) + " bytes, up to line " +
+                               detail::Decimal(last_line) + ", hold only blank lines");
+}
+
+std::string LongKindLineReason(std::int64_t line, std::size_t longest, std::string_view file) {
+  return NotSubtitle(file, LineTooLongReason(line, longest));
+}
+
+std::string LoneCrNote(std::int64_t line) {
+  return LineNumbered("; line ", line,
+                      " holds a CR that no LF follows, and lines that end in a CR alone are read as one: save the "
+                      "file with LF or CR LF line ends");
+}
+
 }  // namespace krel

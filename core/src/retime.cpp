@@ -560,6 +560,7 @@ AlignResult AlignFrames(const std::string& original_path, const std::string& new
   };
   if (auto refused = EmptyPathRefusal(original_path, new_path)) return refuse(*refused);
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
+  reader->LimitLines(kLongestLine);
   const bool stream = IsStream(original_path, *reader);
   detail::HeldLines held(FolderPart(new_path));
   const AlignSource source = ReadAlignLines(*reader, stream ? &held : nullptr);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "cue_format.h"
+#include "krel/failures.h"
 #include "krel/file_head.h"
 #include "krel/line_rule.h"
 #include "krel/messages.h"
@@ -20,30 +21,93 @@ bool IsUtf16Mark(std::string_view first_line) noexcept {
   return mark == "\xFF\xFE" || mark == "\xFE\xFF";
 }
 
+// Text, as no film's first bytes are: no control byte but tab, the line
+// ends, form feed, Ctrl-Z (the end of old DOS files) and escape.
+bool IsText(std::string_view bytes) noexcept {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c < 0x20 && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r' && c != 0x1A && c != 0x1B)
+      return false;
+  }
+  return true;
+}
+
+// The line that holds the first CR that no LF follows among the first
+// bytes, 0 for none; a CR that ends them counts only where the input ends.
+std::int64_t FirstLoneCrLine(std::string_view head, bool whole) noexcept {
+  std::int64_t line = 1;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '\n') {
+      ++line;
+    } else if (head[i] == '\r' && (i + 1 < head.size() ? head[i + 1] != '\n' : whole)) {
+      return line;
+    }
+  }
+  return 0;
+}
+
 }  // namespace
 
 CueReader::CueReader(const std::string& path, std::optional<Rate> rate, CueRole role, DamageSink* damage)
-    : CueReader(detail::OpenOriginal(path), rate, role, damage) {}
+    : CueReader(detail::OpenOriginal(path), rate, role, damage, path) {}
 
 CueReader::CueReader(std::unique_ptr<LineReader> lines, std::optional<Rate> rate, CueRole role, DamageSink* damage)
+    : CueReader(std::move(lines), rate, role, damage, std::string()) {}
+
+CueReader::CueReader(std::unique_ptr<LineReader> lines, std::optional<Rate> rate, CueRole role, DamageSink* damage,
+                     const std::string& path)
     : lines_(std::move(lines)), build_(std::make_unique<detail::CueBuild>()), role_(role) {
   build_->sink = damage;
-  TellKind(rate);
+  stream_ = path == kStandardStream || !lines_->IsRegularFile();
+  TellKind(rate, path);
 }
 
 CueReader::~CueReader() = default;
 
-void CueReader::TellKind(std::optional<Rate> rate) {
+void CueReader::TellKind(std::optional<Rate> rate, const std::string& path) {
   const bool original = role_ == CueRole::Original;
+  lines_->LimitLines(kLongestLine);
+  const std::string_view head = lines_->Peek(kKindBytes);
+  lone_cr_line_ = FirstLoneCrLine(head, head.size() < kKindBytes);
+  // A film from a stream could not be opened again by its name for the
+  // media reader, which would wait for bytes that were read here.
+  if (!original && stream_ && !IsText(head) && !IsUtf16Mark(head)) {
+    refusal_ = StreamReferenceReason(path);
+    return;
+  }
   const std::string_view file = original ? "the original" : "the reference";
+  try {
+    TellKindFromLines(rate, file);
+  } catch (const ELineTooLong& failure) {
+    if (original) throw;
+    // A reference of no such lines may still be a film.
+    RefuseKind(LongKindLineReason(failure.line(), failure.longest(), file));
+  }
+}
+
+void CueReader::RefuseKind(std::string reason) {
+  refusal_ = std::move(reason);
+  if (lone_cr_line_ != 0) refusal_ += LoneCrNote(lone_cr_line_);
+}
+
+void CueReader::Hold(std::int64_t number, std::string_view line) {
+  replay_.push_back({number, held_.size(), line.size()});
+  held_.append(line);
+}
+
+void CueReader::TellKindFromLines(std::optional<Rate> rate, std::string_view file) {
+  const bool original = role_ == CueRole::Original;
   std::int64_t& number = build_->counts.lines;
+  std::uint64_t offset = 0;  // where the next line starts, each line end counting one byte
   std::string_view line;
   do {
+    if (offset >= kKindBytes) return RefuseKind(OnlyBlanksReason(kKindBytes, number, file));
     if (lines_->AtEnd()) {
-      refusal_ = EmptyReferenceReason(file);
+      refusal_ = EmptyReferenceReason(file);  // CRs or not, nothing to read
       return;
     }
     line = lines_->ReadLine();
+    offset += line.size() + 1;
     if (++number == 1) {
       if (IsUtf16Mark(line)) {
         refusal_ = original ? kUtf16OriginalReason : kUtf16ReferenceReason;
@@ -70,7 +134,7 @@ void CueReader::TellKind(std::optional<Rate> rate) {
     }
   } while (detail::IsBlankLine(line));
 
-  replay_[replays_++] = {number, line};
+  Hold(number, line);
   if (detail::IsVttHeader(line)) {
     kind_ = SubtitleKind::WebVTT;
     format_ = detail::VttCues();
@@ -89,26 +153,29 @@ void CueReader::TellKind(std::optional<Rate> rate) {
   } else if (ParseSubRipTimeLine(line)) {
     kind_ = SubtitleKind::SubRip;
     format_ = detail::SubRipCues();
-  } else if (!detail::IsCueNumber(line)) {
-    refusal_ = UnknownReferenceReason(number, file);
+  } else if (detail::IsCueNumber(line) || line.find("-->") != std::string_view::npos) {
+    FindSubRipTime(number, detail::IsCueNumber(line), offset, file);
   } else {
-    // A cue number: the line after it tells. Its digits are held, as the
-    // reader's view of it ends with the next line.
-    held_number_.assign(detail::TrimBlanks(line));
-    replay_[0].line = held_number_;
-    if (lines_->AtEnd()) {
-      refusal_ = NumberWithoutTimeReason(number, file);
-      return;
-    }
-    const std::string_view next = lines_->ReadLine();
-    if (!ParseSubRipTimeLine(next)) {
-      refusal_ = NumberWithoutTimeReason(number, file);
-      return;
-    }
-    replay_[replays_++] = {++number, next};
-    kind_ = SubtitleKind::SubRip;
-    format_ = detail::SubRipCues();
+    RefuseKind(UnknownReferenceReason(number, file));
   }
+}
+
+// A cue number or a time line that cannot be read: SubRip when a time line
+// that can be read follows among the lines that start in the first
+// kKindBytes; the cues before it are then damaged cues like any other.
+void CueReader::FindSubRipTime(std::int64_t first, bool numbered, std::uint64_t offset, std::string_view file) {
+  std::int64_t& number = build_->counts.lines;
+  while (offset < kKindBytes && !lines_->AtEnd()) {
+    const std::string_view line = lines_->ReadLine();
+    offset += line.size() + 1;
+    Hold(++number, line);
+    if (ParseSubRipTimeLine(line)) {
+      kind_ = SubtitleKind::SubRip;
+      format_ = detail::SubRipCues();
+      return;
+    }
+  }
+  RefuseKind(numbered ? NumberWithoutTimeReason(first, file) : UnknownReferenceReason(first, file));
 }
 
 // Blank lines break the line rule: a frame-based original reports them.
@@ -138,9 +205,14 @@ const Cue* CueReader::Next() {
   if (!refusal_.empty()) return nullptr;
   detail::CueBuild& build = *build_;
   if (!finished_) {
-    while (replayed_ < replays_) {
+    while (replayed_ < replay_.size()) {
       const Replayed& replayed = replay_[replayed_++];
-      if (format_->Take(replayed.number, replayed.line, build)) return HandOut();
+      if (format_->Take(replayed.number, std::string_view(held_).substr(replayed.at, replayed.size), build))
+        return HandOut();
+    }
+    if (!held_.empty()) {  // no cue handed out still shows it
+      held_ = std::string();
+      replay_ = {};
     }
     while (!lines_->AtEnd()) {
       const std::string_view line = lines_->ReadLine();
@@ -169,10 +241,10 @@ void CueReader::Judge() {
   if (role_ == CueRole::Original) return;
   const CueCounts& counts = build_->counts;
   if (counts.cues == 0 && counts.damaged == 0)
-    refusal_ = NoCuesReason(kind_, counts.lines);
+    RefuseKind(NoCuesReason(kind_, counts.lines));
   else if (counts.damaged > counts.cues)
-    refusal_ = UnreadableReferenceReason(kind_, counts.first_damaged_line, counts.damaged,
-                                         counts.cues + counts.damaged);
+    RefuseKind(UnreadableReferenceReason(kind_, counts.first_damaged_line, counts.damaged,
+                                         counts.cues + counts.damaged));
 }
 
 ReferenceTimeline ReadReference(CueReader& cues) {

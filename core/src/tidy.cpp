@@ -243,6 +243,7 @@ TidyResult Tidy(const std::string& original_path, const std::string& new_path, c
   if (original_path.empty()) return result.outcome = Outcome::Refused(Refusal::EmptyOriginalPath), result;
   if (new_path.empty()) return result.outcome = Outcome::Refused(Refusal::EmptyNewPath), result;
   std::unique_ptr<LineReader> reader = detail::OpenOriginal(original_path);
+  reader->LimitLines(kLongestLine);
   Tidier tidier(request, new_path, result);
   tidier.ReadAll(*reader);
   result.outcome = tidier.Finish(new_path);

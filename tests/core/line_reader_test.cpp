@@ -2,6 +2,7 @@
 // failures of opening.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,93 @@ TEST(LineReaderBlocks, LineOfSeveralMegabytes) {
     ASSERT_EQ(lines.size(), 2u) << block_size;
     EXPECT_TRUE(lines[0] == big) << block_size << ": the long line differs, size " << lines[0].size();
     EXPECT_EQ(lines[1], "last");
+  }
+}
+
+// Under a limit, a line of exactly the limit comes whole, whatever its line
+// end and however the blocks cut it; one byte more refuses that line by its
+// number, before the lines after it are read.
+TEST(LineReaderLimit, RefusesTheFirstLineLongerThanTheLimitByItsNumber) {
+  test::TempDir dir;
+  constexpr std::size_t kLimit = 300;
+  struct {
+    const char* name;
+    std::string content;
+    std::size_t lines_read;  // before the refusal, or all of them
+    std::int64_t refused;    // the line refused, 0 for none
+  } const cases[] = {
+      {"AtTheLimitWithEveryEnd", X(kLimit) + "\n" + X(kLimit) + Bytes("\r\n") + X(kLimit), 3, 0},
+      {"LoneCrsAreNotCounted", X(kLimit) + Bytes("\r\r\n") + X(kLimit - 1) + Bytes("\rx\n"), 2, 0},
+      {"OneByteMoreInTheMiddle", X(10) + "\n" + X(kLimit + 1) + "\n" + X(10) + "\n", 1, 2},
+      {"OneByteMoreWithCrLf", X(10) + Bytes("\r\n") + X(kLimit + 1) + Bytes("\r\n"), 1, 2},
+      {"TheLastLineWithoutEnd", "a\nb\n" + X(kLimit + 1), 2, 3},
+      {"AnEndlessFirstLine", X(20 * kLimit), 0, 1},
+      {"ManyShortLinesThenALongOne", [] {
+         std::string text;
+         for (int i = 0; i < 500; ++i) text += "line\n";
+         return text + X(kLimit + 1) + "\n";
+       }(), 500, 501},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.Write(c.name, c.content);
+    for (std::size_t block_size : kBlockSizes) {
+      SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(block_size));
+      LineReader reader(path, block_size);
+      reader.LimitLines(kLimit);
+      std::size_t read = 0;
+      try {
+        while (!reader.AtEnd()) {
+          EXPECT_LE(reader.ReadLine().size(), kLimit);
+          ++read;
+        }
+        EXPECT_EQ(c.refused, 0) << "nothing refused";
+      } catch (const ELineTooLong& refused) {
+        EXPECT_EQ(refused.line(), c.refused);
+        EXPECT_EQ(std::string(refused.what()),
+                  "line " + std::to_string(c.refused) + " is longer than the 300 bytes a line may hold");
+      }
+      // A line is refused as soon as its bytes pass the limit: one block later at most.
+      if (c.refused != 0) {
+        EXPECT_LE(read, c.lines_read);
+      } else {
+        EXPECT_EQ(read, c.lines_read);
+      }
+    }
+  }
+}
+
+// An endless line is refused having read about the limit and a block, not
+// the stream (here the first 64 MiB of one).
+TEST(LineReaderLimit, AnEndlessLineCostsTheLimitAndABlock) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/zero";
+#else
+  LineReader reader("/dev/zero");
+  reader.LimitLines(kLongestLine);
+  EXPECT_THROW_MSG(reader.ReadLine(), ELineTooLong, "line 1 is longer than the 1048576 bytes a line may hold");
+  EXPECT_LE(reader.BytesRead(), kLongestLine + 2 * LineReader::kDefaultBlockSize);
+#endif
+}
+
+// Peek shows the first bytes as they are, CRs and a Ctrl-Z included, and
+// the lines are then those of a reader that never peeked.
+TEST(LineReaderPeek, ShowsTheFirstBytesAndLosesNone) {
+  test::TempDir dir;
+  for (const ReadCase& c : ReadCases()) {
+    const std::string path = dir.Write(c.name, c.content);
+    for (std::size_t block_size : kBlockSizes) {
+      for (std::size_t peeked : {std::size_t{1}, std::size_t{100}, std::size_t{100000}}) {
+        SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(block_size) + ", peek " +
+                     std::to_string(peeked));
+        LineReader reader(path, block_size);
+        const std::size_t shown = std::min(peeked, c.content.size());
+        EXPECT_EQ(reader.Peek(peeked), std::string_view(c.content).substr(0, shown));
+        Lines lines;
+        while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine());
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(reader.Peek(peeked), "") << "only before the first line";
+      }
+    }
   }
 }
 

@@ -121,6 +121,22 @@ std::vector<FormatCase> FormatCases() {
        K::SubRip, 1000, {{1000, 2000, 1, {"A"}}, {5000, 6000, 9, {"C"}}}, 1, 6},
       {"SubRipLoneLine", "1\n00:00:01,000 --> 00:00:02,000\nA\n\nstray\n\n3\n00:00:05,000 --> 00:00:06,000\nC\n",
        {}, K::SubRip, 1000, {{1000, 2000, 1, {"A"}}, {5000, 6000, 7, {"C"}}}, 1, 5},
+      // A damaged first cue is counted as a damaged later one is: the kind
+      // comes from the first cue that reads.
+      {"SubRipDamagedFirstTime",
+       "1\n00:00:0x,000 --> 00:00:02,000\nA\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n\n"
+       "3\n00:00:05,000 --> 00:00:06,000\nC\n",
+       {}, K::SubRip, 1000, {{3000, 4000, 5, {"B"}}, {5000, 6000, 9, {"C"}}}, 1, 2},
+      {"SubRipNoTimeInTheFirstCue", "1\nHello\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n", {}, K::SubRip, 1000,
+       {{3000, 4000, 4, {"B"}}}, 1, 2},
+      {"SubRipDamagedFirstTimeWithoutNumber",
+       "00:00:01,000 --> 00:00:02\nA\n\n00:00:03,000 --> 00:00:04,000\nB\n", {}, K::SubRip, 1000,
+       {{3000, 4000, 4, {"B"}}}, 1, 1},
+      // Hours up to 999999999 with leading zeros of any count; later is damage.
+      {"SubRipHoursUpToNineDigits",
+       "1\n999999999:59:59,999 --> 0000000000001:00:00,000\nA\n\n2\n1000000000:00:00,000 --> 1000000000:00:01,000\n"
+       "B\n",
+       {}, K::SubRip, 1000, {{3599999999999999, 3600000, 1, {"A"}}}, 1, 6},
 
       {"WebVtt", "WEBVTT\n\n00:01.000 --> 00:02.000\nHello\n\n00:00:03.000 --> 00:00:04.000 align:start\nBye\n",
        {}, K::WebVTT, 1000, {{1000, 2000, 3, {"Hello"}}, {3000, 4000, 6, {"Bye"}}}},
@@ -223,6 +239,12 @@ const std::string kNotSubtitle =
 const std::string kNoneOfThem =
     " is not a cue number, a SubRip time line, WEBVTT, an ASS/SSA section such as [Script Info] or a {start}{end} line";
 
+std::string kLoneCr(int line) {
+  return "; line " + std::to_string(line) +
+         " holds a CR that no LF follows, and lines that end in a CR alone are read as one: save the file with LF or CR "
+         "LF line ends";
+}
+
 std::vector<RefusalCase> RefusalCases() {
   return {
       {"Empty", "", {}, kNotSubtitle + "it is empty"},
@@ -254,6 +276,20 @@ std::vector<RefusalCase> RefusalCases() {
        {}, "the reference cannot be read as ASS/SSA: line 3 holds no time; 2 of its 3 cues are damaged"},
       {"FrameMostlyDamaged", "{1}{1}25\n{1}{2}a\nx\n{}{2}y\n", {},
        "the reference cannot be read as frame-based: line 3 holds no frame numbers; 2 of its 3 cues are damaged"},
+      // Line ends of CRs alone make one line, and the refusal says so.
+      {"CrOnlyLineEnds", "1\r00:00:01,000 --> 00:00:02,000\rHello there\r\r2\r00:00:03,000 --> 00:00:04,000\rBye\r", {},
+       kNotSubtitle + "line 1" + kNoneOfThem + kLoneCr(1)},
+      {"ALoneCrAfterLines", "Hello\nthere\rworld\n", {}, kNotSubtitle + "line 1" + kNoneOfThem + kLoneCr(2)},
+      {"CrOnlyAfterTheNumber", "1\n00:00:01,000 --> 00:00:02,000\rA\r\r2\r00:00:03,000 --> 00:00:04,000\rB\r", {},
+       kNotSubtitle + "the number on line 1 is not followed by a SubRip time line" + kLoneCr(2)},
+      // The kind comes from the lines that start in the first 64 KiB.
+      {"OnlyBlanksInTheFirst64KiB", std::string(70000, '\n') + "1\n00:00:01,000 --> 00:00:02,000\nA\n", {},
+       kNotSubtitle + "its first 65536 bytes, up to line 65536, hold only blank lines"},
+      {"NoTimeReadInTheFirst64KiB",
+       "1\n00:00:0x,000 --> 00:00:02,000\n" + std::string(70000, 'x') + "\n\n2\n00:00:03,000 --> 00:00:04,000\nB\n",
+       {}, kNotSubtitle + "the number on line 1 is not followed by a SubRip time line"},
+      {"AFirstLineLongerThanAnyLine", std::string(kLongestLine + 1, 'x'), {},
+       kNotSubtitle + "line 1 is longer than the 1048576 bytes a line may hold"},
   };
 }
 
@@ -378,6 +414,26 @@ TEST_F(CueFiles, TheTextLineTheSettingsAndTheMark) {
   EXPECT_FALSE(second->settings);
   CueReader plain(dir_.Write("plain.srt", "1\n00:00:01,000 --> 00:00:02,000\nA\n"), std::nullopt);
   EXPECT_FALSE(plain.utf8_mark());
+}
+
+// After the kind is told, a line longer than kLongestLine is refused by its
+// number; one of exactly that length is read, whatever its line end.
+TEST_F(CueFiles, ALineLongerThanTheLongestIsRefusedByItsNumber) {
+  for (const char* end : {"\n", "\r\n"}) {
+    SCOPED_TRACE(end[0] == '\r' ? "CR LF" : "LF");
+    const std::string longest = "{3}{4}" + std::string(kLongestLine - 6, 'x');
+    const std::string bytes = std::string("{1}{1}25") + end + "{1}{2}a" + end + longest + end + "{5}{6}" +
+                              std::string(kLongestLine - 5, 'y') + end;
+    CueReader reader(dir_.Write("long.sub", bytes), std::nullopt);
+    ASSERT_NE(reader.Next(), nullptr);
+    const Cue* at_the_limit = reader.Next();
+    ASSERT_NE(at_the_limit, nullptr);
+    EXPECT_EQ(at_the_limit->text.front().size(), kLongestLine - 6);
+    EXPECT_THROW_MSG(reader.Next(), ELineTooLong, "line 4 is longer than the 1048576 bytes a line may hold");
+  }
+  // An original's first line: no kind, and the same refusal.
+  EXPECT_THROW_MSG(CueReader(dir_.Write("endless.srt", std::string(3 << 20, '\0')), std::nullopt, CueRole::Original),
+                   ELineTooLong, "line 1 is longer than the 1048576 bytes a line may hold");
 }
 
 TEST_F(CueFiles, AMissingFileFails) {

@@ -2,6 +2,8 @@
 // that the user is shown.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,6 +40,20 @@ class EFCreateError : public EFailure {
 class EWriteError : public EFailure {
  public:
   EWriteError();
+};
+
+// A line longer than its reader takes (LineReader::LimitLines): "line %d is
+// longer than the %d bytes a line may hold", or "line %d of the reference
+// ..." when of names the file. A command refuses its run with it.
+class ELineTooLong : public EFailure {
+ public:
+  ELineTooLong(std::int64_t line, std::size_t longest, std::string_view of = {});
+  std::int64_t line() const noexcept { return line_; }
+  std::size_t longest() const noexcept { return longest_; }
+
+ private:
+  std::int64_t line_;
+  std::size_t longest_;
 };
 
 }  // namespace krel

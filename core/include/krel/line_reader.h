@@ -15,6 +15,12 @@
 
 namespace krel {
 
+// The longest line, its line end aside, that align (both files), convert,
+// tidy and info --list read: a thousand times a long subtitle line, yet an
+// endless one (/dev/zero) is refused before it holds more than about 2 MiB.
+// check, generate and the timing commands take lines of any length.
+inline constexpr std::size_t kLongestLine = std::size_t{1} << 20;
+
 // As the original path: standard input; as the new path: standard output,
 // with the report in the current folder.
 inline constexpr std::string_view kStandardStream = "-";
@@ -56,6 +62,18 @@ class LineReader {
     if (next_end_ != line_ends_) return TakeLine(block_start_ + line_end_[next_end_++]);
     return ReadLineAcrossBlocks();
   }
+
+  // Refuses every line longer than longest bytes, its line end aside: AtEnd
+  // and ReadLine then throw ELineTooLong naming it by its number, having held
+  // no more than about longest bytes and a block. 0, as opened: lines of any
+  // length. Set before the first line is read.
+  void LimitLines(std::size_t longest) noexcept { longest_ = longest; }
+
+  // Before the first line is read: the file's first size bytes as they
+  // stand (CRs and a Ctrl-Z not yet looked at), fewer only when the input
+  // ends first; held beside the buffer, they are then cut into lines as if
+  // read then. The view is valid until the first line is read.
+  std::string_view Peek(std::size_t size);
 
   // Releases the file; throws EInOutError when the system cannot close it.
   void Close() { file_.Close(); }
@@ -107,6 +125,8 @@ class LineReader {
   std::string_view ReadLineAcrossBlocks();
   bool Fill();  // reads and scans one more block; false when the input has ended
   std::size_t Read(char* into, std::size_t size);  // names the stream in a failure
+  std::size_t NextBytes();  // the bytes Peek read first, then a block's read
+  void CheckLineLengths();
   void MakeRoom();
 
   // The line from begin_ to the LF at index lf, without a CR before the LF.
@@ -137,6 +157,11 @@ class LineReader {
   bool input_ended_ = false;   // at the end of the file, or a Ctrl-Z ended the input
   std::optional<std::uint64_t> ctrl_z_;  // the Ctrl-Z that ended it, as a count of bytes before it
   std::string_view stream_name_;
+  std::size_t longest_ = 0;       // LimitLines; 0: none
+  std::uint64_t lines_before_ = 0;  // the line ends of the blocks before the last, counted under a limit
+  std::string peek_;              // the bytes Peek read
+  std::size_t peek_used_ = 0;     // of them, those handed to the scan
+  bool peek_ended_ = false;       // Peek met the end of the input
   bool hashing_ = false;
   ByteHash hash_;
 };

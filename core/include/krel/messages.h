@@ -378,4 +378,31 @@ std::string SavingText(std::string_view name);
 // A line count for the status line: "%d lines".
 std::string LinesText(std::int64_t lines);
 
+// The limits of the reference readers and of align's files.
+// "line %d is longer than the %d bytes a line may hold"; "line %d of %s is
+// ..." when of names the file ("the reference", "the original").
+std::string LineTooLongReason(std::int64_t line, std::size_t longest, std::string_view of = {});
+// A reference that gives its bytes once and whose first bytes are no text:
+// "the reference %s is no subtitle text, and a video reference must be a
+// regular file, not a pipe, a device or standard input" ("the reference on
+// standard input" for "-").
+std::string StreamReferenceReason(std::string_view path);
+// "the original and the reference are both standard input (%s for another
+// stream), whose bytes come only once: give one of them as a file"
+std::string SameStreamReason(std::string_view path);
+// A failure to open or read a file of a command that reads several, naming
+// it: "File not found: %s", "File access denied: %s", "I/O error %d: %s".
+std::string FileErrorMessage(int code, std::string_view path);
+// The not-a-subtitle-file reason of a file whose first lines hold no
+// other than blank ones: "... its first %d bytes, up to line %d, hold only
+// blank lines".
+std::string OnlyBlanksReason(std::size_t bytes, std::int64_t last_line, std::string_view file = "the reference");
+// The same for a file whose line that tells the kind is too long: "... line
+// %d is longer than the %d bytes a line may hold".
+std::string LongKindLineReason(std::int64_t line, std::size_t longest, std::string_view file = "the reference");
+// Added to a reference's refusal when its first bytes hold a CR that no LF
+// follows: "; line %d holds a CR that no LF follows, and lines that end in a
+// CR alone are read as one: save the file with LF or CR LF line ends".
+std::string LoneCrNote(std::int64_t line);
+
 }  // namespace krel

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "krel/frame_rate.h"
 #include "krel/line_reader.h"
@@ -24,9 +25,17 @@ struct CueBuild;
 // Told from the first line that is not blank (spaces and tabs only):
 // "WEBVTT" at its start; an ASS/SSA section header ([Script Info],
 // [V4+ Styles], [V4 Styles] or [Events]); a line that keeps the line rule,
-// or a frame-rate line as line 1; a SubRip time line, or a cue number
-// followed by one.
+// or a frame-rate line as line 1; a SubRip time line; or a cue number or a
+// line with "-->" that a SubRip time line follows, so that a damaged first
+// cue is counted as any other. Only lines that start in the first
+// kKindBytes tell the kind.
 enum class SubtitleKind { FrameBased, SubRip, WebVTT, Ass };
+
+// The bytes of a file that its kind is told from (each line counting one
+// byte for its end). A reference that gives its bytes once and holds a byte
+// in them that no text holds is refused at once: no film is read from a
+// stream.
+inline constexpr std::size_t kKindBytes = std::size_t{64} << 10;
 
 // Where a frame-based reference's rate came from: its own frame-rate line
 // wins over the rate given.
@@ -86,7 +95,9 @@ struct CueCounts {
 class CueReader {
  public:
   // Opens the path ("-": standard input) and tells the kind. rate serves a
-  // frame-based file without a frame-rate line.
+  // frame-based file without a frame-rate line. Lines are read up to
+  // kLongestLine bytes: a longer one refuses the file while the kind is told
+  // (for an original, ELineTooLong), and later throws ELineTooLong.
   CueReader(const std::string& path, std::optional<Rate> rate, CueRole role = CueRole::Reference,
             DamageSink* damage = nullptr);
   CueReader(std::unique_ptr<LineReader> lines, std::optional<Rate> rate, CueRole role = CueRole::Reference,
@@ -110,6 +121,9 @@ class CueReader {
   RateSource rate_source() const noexcept { return rate_source_; }
   // The file began with a UTF-8 mark.
   bool utf8_mark() const noexcept { return utf8_mark_; }
+  // The file gives its bytes once (standard input, a pipe, a FIFO, a
+  // device): it is never to be opened again by its name.
+  bool stream() const noexcept { return stream_; }
 
   // The next cue, valid until the next call; nullptr at the end, or when refused.
   const Cue* Next();
@@ -118,7 +132,13 @@ class CueReader {
   void Close() { lines_->Close(); }
 
  private:
-  void TellKind(std::optional<Rate> rate);
+  CueReader(std::unique_ptr<LineReader> lines, std::optional<Rate> rate, CueRole role, DamageSink* damage,
+            const std::string& path);
+  void TellKind(std::optional<Rate> rate, const std::string& path);
+  void TellKindFromLines(std::optional<Rate> rate, std::string_view file);
+  void FindSubRipTime(std::int64_t first, bool numbered, std::uint64_t offset, std::string_view file);
+  void RefuseKind(std::string reason);
+  void Hold(std::int64_t number, std::string_view line);
   void Judge();
   const Cue* HandOut();
   void ReportLeadingBlanks();
@@ -130,15 +150,17 @@ class CueReader {
   std::optional<Rate> rate_;
   RateSource rate_source_ = RateSource::None;
   std::string refusal_;
-  // Lines read while telling the kind, to be read again by the format: at
-  // most a cue number (its digits, held here) and the line after it.
+  // Lines read while telling the kind, to be read again by the format:
+  // their bytes in held_, at most those of kKindBytes and one line more.
   struct Replayed {
     std::int64_t number;
-    std::string_view line;
+    std::size_t at, size;
   };
-  Replayed replay_[2] = {};
-  std::size_t replays_ = 0, replayed_ = 0;
-  std::string held_number_;
+  std::vector<Replayed> replay_;
+  std::size_t replayed_ = 0;
+  std::string held_;
+  bool stream_ = false;
+  std::int64_t lone_cr_line_ = 0;  // the line of the first CR that no LF follows in the first bytes
   bool finished_ = false;
   CueRole role_;
   bool utf8_mark_ = false;
