@@ -16,6 +16,7 @@
 #include "krel/tidy.h"
 #include "krel/time_text.h"
 #include "text_pieces.h"
+#include "utf8.h"
 
 namespace krel {
 
@@ -54,11 +55,27 @@ std::string CannotReadAs(SubtitleKind kind) {
 
 }  // namespace
 
-// A JSON string: '"', '\\' and control bytes escaped, other bytes as they stand.
+// A JSON string, always UTF-8: '"', '\\' and control bytes escaped, UTF-8
+// characters as they stand, and each byte that is no part of one (a path or
+// a text in another encoding) as the lone surrogate U+DC00 + the byte,
+// "\udc80" to "\udcff". No UTF-8 text holds those code points, so every
+// byte can be had back (Python's surrogateescape does it).
 std::string JsonString(std::string_view text) {
   std::string quoted = "\"";
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char c = text[at];
     const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      if (const std::size_t length = detail::Utf8Length(text, at); length != 0) {
+        quoted.append(text.substr(at, length));
+        at += length;
+      } else {
+        AppendHexEscape(quoted, "\\udc", byte);
+        ++at;
+      }
+      continue;
+    }
+    ++at;
     if (IsControlByte(byte)) {
       AppendHexEscape(quoted, "\\u00", byte);
       continue;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,48 @@ TEST_F(TimingCli, TidyTellsEveryChange) {
   EXPECT_EQ((*object)["counts"]["overlaps_kept"].Number(), 1);
   EXPECT_TRUE((*object)["changes"].Array().empty());
   EXPECT_EQ((*object)["rules"]["overlaps"].String(), "keep");
+}
+
+// Every --json is UTF-8 and loses no byte: in a text or a path in another
+// encoding each byte that is no part of a UTF-8 character is \udcNN, which
+// the strict reader (UTF-8 only) gives back as the byte, and jq reads.
+TEST_F(TimingCli, JsonIsUtf8AndLosesNoByte) {
+  CurrentDirScope cwd(dir_.path());
+  const std::string latin1 = "{100}{210}caf\xE9 cr\xE8me";
+  dir_.Write("film.sub", "{1}{1}25\r\n" + latin1 + "\r\n{200}{205}\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80\r\n");
+  const std::string new_name = "n\xE9w.sub", reference = "r\xE9\xFF.srt";
+  dir_.Write(reference, "1\n00:00:04,000 --> 00:00:08,400\nx\n\n2\n00:00:08,000 --> 00:00:08,200\ny\n\n");
+  const struct {
+    const char* name;
+    Args args;
+    // The strings that must come back byte for byte: members, then the value.
+    std::vector<std::pair<std::vector<std::string>, std::string>> strings;
+  } cases[] = {
+      {"InfoList",
+       {"info", "film.sub", "--list", "longest", "--json"},
+       {{{"lines", "0", "text"}, latin1}, {{"lines", "1", "text"}, "{200}{205}\xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80"}}},
+      {"TidyNewPath", {"tidy", "film.sub", new_name, "--json"}, {{{"new"}, new_name}}},
+      {"AlignBothPaths",
+       {"align", "film.sub", new_name, reference, "--force", "--json"},
+       {{{"new"}, new_name}, {{"reference", "path"}, reference}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, kMessage) << run.err;
+    const std::optional<Json> json = ParseJson(run.out);
+    ASSERT_TRUE(json) << run.out;
+    for (const auto& [members, value] : c.strings) {
+      const Json* at = &*json;
+      for (const std::string& member : members)
+        at = std::isdigit(static_cast<unsigned char>(member[0])) ? &at->Array().at(std::stoul(member)) : &(*at)[member];
+      EXPECT_EQ(at->String(), value);
+    }
+    EXPECT_NE(run.out.find("\\udce9"), std::string::npos) << run.out;
+  }
+  const CliRun jq = RunShell("krel-cli info film.sub --list longest --json | jq -e -r '.lines[0].text'");
+  EXPECT_EQ(jq.status, 0) << jq.err;
+  EXPECT_EQ(jq.out.substr(0, 13), "{100}{210}caf");
 }
 
 TEST_F(TimingCli, ConvertTakesItsTargetFromToOrTheName) {

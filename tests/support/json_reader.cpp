@@ -71,6 +71,10 @@ class Reader {
       const char c = text_[at_++];
       if (c == '"') return s;
       if (static_cast<unsigned char>(c) < 0x20) return std::nullopt;
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        if (!Utf8Character(s)) return std::nullopt;
+        continue;
+      }
       if (c != '\\') {
         s += c;
         continue;
@@ -84,14 +88,36 @@ class Reader {
         const std::string hex(text_.substr(at_, 4));
         char* end = nullptr;
         const long code = std::strtol(hex.c_str(), &end, 16);
-        if (end != hex.c_str() + 4 || code > 0x7F) return std::nullopt;  // Krel escapes control bytes only
-        s += static_cast<char>(code);
+        // Krel escapes control bytes, and as U+DC80 to U+DCFF each byte
+        // that is no part of a UTF-8 character: that byte comes back.
+        if (end != hex.c_str() + 4 || (code > 0x7F && (code < 0xDC80 || code > 0xDCFF))) return std::nullopt;
+        s += static_cast<char>(code > 0x7F ? code - 0xDC00 : code);
         at_ += 4;
       } else {
         return std::nullopt;
       }
     }
     return std::nullopt;
+  }
+
+  // The UTF-8 character that begins one byte back, appended to s; false
+  // when the bytes are none (RFC 3629): the text must be UTF-8.
+  bool Utf8Character(std::string& s) {
+    const std::size_t from = at_ - 1;
+    const auto lead = static_cast<unsigned char>(text_[from]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || from + length > text_.size()) return false;
+    unsigned long code = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text_[from + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3Fu);
+    }
+    static constexpr unsigned long kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    s.append(text_.substr(from, length));
+    at_ = from + length;
+    return true;
   }
 
   std::optional<Json> Array() {

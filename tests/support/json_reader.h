@@ -1,6 +1,8 @@
 // A strict reader of one JSON text, for tests that check what --json prints:
-// it takes exactly what RFC 8259 allows, so a stray byte or a trailing comma
-// fails the parse rather than passing unnoticed.
+// it takes exactly what RFC 8259 allows, UTF-8 only, so a stray byte or a
+// trailing comma fails the parse rather than passing unnoticed. The escapes
+// \udc80 to \udcff, Krel's for a byte that is no part of a UTF-8 character,
+// give that byte back in the string.
 #pragma once
 
 #include <map>

@@ -22,8 +22,10 @@ struct RateReading;
 enum class LineRuleBreak;
 enum class Refusal;
 
-// A JSON string: '"' and '\\' escaped, every control byte as \u00XX, other
-// bytes as they stand; the one writer of every command's --json.
+// A JSON string: '"' and '\\' escaped, every control byte as \u00XX, UTF-8
+// characters as they stand, and each byte that is no part of one as
+// \udcNN, the lone surrogate U+DC00 + the byte, so that the JSON is UTF-8
+// and loses no byte; the one writer of every command's --json.
 std::string JsonString(std::string_view text);
 
 // Failures.
