@@ -109,7 +109,9 @@ std::optional<std::vector<RateRatio>> ParseRates(std::string_view text, std::str
       problem = reading.problem == RateProblem::NotARate ? kRatesProblem : RateReason("--rates", rate_text, reading);
       return std::nullopt;
     }
-    ratios.push_back({*from.rate, *to.rate, std::string(from_text), std::string(to_text)});
+    const RateRatio ratio{*from.rate, *to.rate, std::string(from_text), std::string(to_text)};
+    if (!IsSpeedChange(ratio)) return problem = SpeedChangeProblem(pair), std::nullopt;
+    ratios.push_back(ratio);
     ratios.push_back({*to.rate, *from.rate, std::string(to_text), std::string(from_text)});
     if (comma == std::string_view::npos) return ratios;
     text.remove_prefix(comma + 1);

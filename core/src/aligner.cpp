@@ -262,10 +262,12 @@ class Aligner {
       for (const RateRatio& k : ratios_)
         known = known || WideInt{r.to.num} * r.from.den * k.to.den * k.from.num ==
                              WideInt{k.to.num} * k.from.den * r.to.den * r.from.num;
-      if (!known && ScaleOf(r, lines_rate_, rate)) ratios_.push_back(r);
+      if (!known && IsSpeedChange(r) && ScaleOf(r, lines_rate_, rate)) ratios_.push_back(r);
     }
-    max_offset_ = static_cast<std::int64_t>(RoundHalfUp(WideInt{options.max_offset_ms} * rate.num,
-                                                        WideInt{1000} * rate.den));
+    // Whole frames no later than the time asked: an offset found is never
+    // beyond it.
+    max_offset_ = static_cast<std::int64_t>(WideInt{std::max<std::int64_t>(0, options.max_offset_ms)} * rate.num /
+                                            (WideInt{1000} * rate.den));
     same_answer_ = std::max<std::int64_t>(
         1, static_cast<std::int64_t>(RoundHalfUp(WideInt{kSameAnswerMs} * rate.num, WideInt{1000} * rate.den)));
     for (const AlignLine& line : lines_) starts_.push_back(line.start);
@@ -305,7 +307,13 @@ class Aligner {
         run.standing = static_cast<double>(own.standing[Index(run.offset)]);
         run.runner_up = RunnerUp(first, last, own, result.ratio, run.offset);
       }
-      run.clear = IsClear(run.standing, run.runner_up.standing);
+      if (AtEdge(runs[k].second)) {
+        run.at_edge = true;
+        run.edge = {result.ratio, run.offset, run.score, run.standing};
+      } else if (runs.size() == 1) {
+        EdgeRival(result.ratio, run);
+      }
+      run.clear = !run.at_edge && IsClear(run.standing, run.runner_up.standing);
       result.runs.push_back(run);
     }
     result.score = WholeScore(result.runs, runs);
@@ -313,8 +321,9 @@ class Aligner {
     double worst = -1e300;
     for (const AlignRun& run : result.runs) {
       result.clear = result.clear && run.clear;
-      // The least clear run: the one furthest from the rule, as a share of it.
-      const double shortfall = std::max(
+      // The least clear run: one at the edge, else the one furthest from the
+      // rule, as a share of it.
+      const double shortfall = run.at_edge ? 1e300 : std::max(
           1 - run.standing / kMinStanding,
           run.runner_up.standing < kMinStanding
               ? (run.runner_up.standing - run.standing + kRivalGap) / kMinStanding
@@ -326,6 +335,8 @@ class Aligner {
       }
     }
     result.ratios = ratios_;
+    result.max_offset = max_offset_;
+    result.max_offset_ms = options_.max_offset_ms;
     return result;
   }
 
@@ -334,11 +345,17 @@ class Aligner {
   std::int64_t Offset(std::size_t index) const { return static_cast<std::int64_t>(index) - max_offset_; }
   std::size_t Index(std::int64_t offset) const { return static_cast<std::size_t>(offset + max_offset_); }
 
+  // Whether a line lasts at least a frame at scale: one made shorter is no
+  // evidence, whatever it lands on.
+  static bool Lasts(const AlignLine& line, FrameScale scale) {
+    return WideInt{line.end - line.start} * scale.num >= scale.den;
+  }
+
   std::vector<FrameSpan> MappedSpans(std::size_t first, std::size_t last, FrameScale ratio) const {
     std::vector<FrameSpan> spans;
     spans.reserve(last - first);
     for (std::size_t i = first; i < last; ++i)
-      spans.push_back({Scaled(lines_[i].start, ratio), Scaled(lines_[i].end, ratio)});
+      if (Lasts(lines_[i], ratio)) spans.push_back({Scaled(lines_[i].start, ratio), Scaled(lines_[i].end, ratio)});
     return Union(std::move(spans));
   }
 
@@ -358,7 +375,8 @@ class Aligner {
     for (const FrameSpan& s : mapped) curve.Add(s, bounds);
     curve.Take(coverage);
     HitCurve hit_curve(max_offset_);
-    for (std::size_t i = first; i < last; ++i) hit_curve.Add(Scaled(lines_[i].start, scale), onsets_);
+    for (std::size_t i = first; i < last; ++i)
+      if (Lasts(lines_[i], scale)) hit_curve.Add(Scaled(lines_[i].start, scale), onsets_);
     std::vector<std::int32_t> hits;
     hit_curve.Take(hits);
 
@@ -392,6 +410,33 @@ class Aligner {
     return ((overlap - e.overlap_chance.level) / e.overlap_chance.spread +
             (hits - e.hit_chance.level) / e.hit_chance.spread) /
            std::sqrt(2.0);
+  }
+
+  bool AtEdge(std::int64_t offset) const { return std::llabs(offset) >= max_offset_ - kEdgeFrames; }
+
+  // Another ratio that stands at the edge of the search as a rival to the
+  // run's, or ratio 1 whose best lies there, standing out from chance: its
+  // answer may lie beyond the edge, where it would stand higher still. (A
+  // mapping at a ratio near the right one crosses it somewhere inside the
+  // search when the right one is just beyond, and can stand high there.)
+  void EdgeRival(std::size_t chosen, AlignRun& run) const {
+    for (std::size_t r = 0; r < evidence_.size(); ++r) {
+      if (r == chosen) continue;
+      const Evidence& e = evidence_[r];
+      static_assert(kEdgeFrames == 2, "the offsets at each edge");
+      for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{2}, e.standing.size() - 3,
+                                  e.standing.size() - 2, e.standing.size() - 1}) {
+        if (i >= e.standing.size()) continue;
+        const double standing = static_cast<double>(e.standing[i]);
+        // No rate change is preferred: when its best was cut by the edge, a
+        // rate change that crosses it inside proves nothing.
+        const bool cut_one = r == 0 && e.standing[i] >= e.standing[e.best];
+        if (standing < kMinStanding || (!cut_one && IsClear(run.standing, standing))) continue;
+        if (run.at_edge && standing <= run.edge.standing) continue;
+        run.at_edge = true;
+        run.edge = {r, Offset(i), ScoreAt(0, lines_.size(), e, Offset(i)), standing};
+      }
+    }
   }
 
   // 1 unless another ratio stands clearly higher.
@@ -488,6 +533,7 @@ class Aligner {
     std::int64_t best = offset;
     WideInt best_distance = -1, best_overlap = -1;
     const std::vector<Span> merged = Union(base);
+    static_assert(kEdgeFrames == 2, "the offsets settled among");
     for (std::int64_t d : {offset, offset - 1, offset + 1, offset - 2, offset + 2}) {
       if (d < -max_offset_ || d > max_offset_) continue;
       const WideInt distance = OnsetDistance(base, d);
@@ -613,6 +659,7 @@ class Aligner {
     for (std::size_t b = 0; b < count; ++b) {
       const std::size_t first = b * block_size, last = std::min(lines_.size(), first + block_size);
       for (std::size_t i = first; i < last; ++i) {
+        if (!Lasts(lines_[i], ratio_)) continue;
         curve.Add({Scaled(lines_[i].start, ratio_), Scaled(lines_[i].end, ratio_)}, reference_);
         hit_curve.Add(Scaled(lines_[i].start, ratio_), onsets_);
       }
@@ -640,6 +687,7 @@ class Aligner {
 
   // One line's evidence at an offset, in the whole file's spreads.
   double LineGain(const Evidence& whole, std::size_t i, std::int64_t offset) const {
+    if (!Lasts(lines_[i], ratio_)) return 0;
     const std::int64_t a = Scaled(lines_[i].start, ratio_) + offset, b = Scaled(lines_[i].end, ratio_) + offset;
     std::int64_t overlap = 0;
     auto j = std::lower_bound(reference_.begin(), reference_.end(), a,
@@ -722,6 +770,12 @@ std::optional<FrameScale> ScaleOf(const RateRatio& ratio, Rate lines_rate, Rate 
   constexpr WideInt kLimit = WideInt{1} << 94;
   if (c > kLimit / a || d > kLimit / b) return std::nullopt;
   return FrameScale{a * c, b * d};
+}
+
+bool IsSpeedChange(const RateRatio& ratio) noexcept {
+  // to / from against p / q, in exact terms: to.num * from.den * q against p * to.den * from.num.
+  const WideInt a = WideInt{ratio.to.num} * ratio.from.den, b = WideInt{ratio.to.den} * ratio.from.num;
+  return a * kMinRatio.den >= kMinRatio.num * b && a * kMaxRatio.den <= kMaxRatio.num * b;
 }
 
 std::vector<RateRatio> CommonRateRatios() {

@@ -400,19 +400,46 @@ std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate) {
 }
 
 std::string NoClearMatchText(const Alignment& alignment, const Rate& rate) {
-  const AlignRun* least = &alignment.runs.front();
+  // A run at the edge of the search first: a larger search may settle it.
+  const AlignRun* least = nullptr;
   for (const AlignRun& run : alignment.runs)
-    if (!run.clear) {
-      least = &run;
-      break;
-    }
+    if (!least && run.at_edge) least = &run;
+  for (const AlignRun& run : alignment.runs)
+    if (!least && !run.clear) least = &run;
+  if (!least) least = &alignment.runs.front();
   const AlignCandidate best{alignment.ratio, least->offset, least->score};
   std::string text = "no clear match: ";
   if (alignment.runs.size() > 1)
     text += "lines " + detail::Decimal(least->first_line) + "-" + detail::Decimal(least->last_line) + ": ";
-  return text + CandidateText(alignment, best, rate) + " scores " + ScoreText(least->score) + " (" +
-         StandingText(least->standing) + "), " + CandidateText(alignment, least->runner_up, rate) + " scores " +
-         ScoreText(least->runner_up.score) + " (" + StandingText(least->runner_up.standing) + ")";
+  if (least->at_edge) {
+    // The seconds as --max-offset takes them: "2", "2.479".
+    const std::int64_t ms = alignment.max_offset_ms;
+    std::string seconds = detail::Decimal(ms / 1000);
+    if (ms % 1000 != 0) {
+      std::string decimals = detail::Decimal(1000 + ms % 1000).substr(1);
+      while (decimals.back() == '0') decimals.pop_back();
+      seconds += "." + decimals;
+    }
+    const AlignCandidate& edge = least->edge;
+    const bool own = edge.ratio == alignment.ratio && edge.offset == least->offset;
+    return text + (own ? "the best, " : "another mapping, ") +
+           CandidateText(alignment, edge, rate) + " (" + StandingText(edge.standing) + ", score " +
+           ScoreText(edge.score) + "), lies at the edge of the search, --max-offset " + seconds +
+           ": a larger --max-offset may find the answer beyond it";
+  }
+  // Best and runner-up are told apart by how far they stand above chance,
+  // so that comes first; the score (how much of the time falls on the
+  // reference) can run the other way.
+  return text + "the best stands " + StandingText(least->standing) + " at " + CandidateText(alignment, best, rate) +
+         " (score " + ScoreText(least->score) + "), the runner-up " + StandingText(least->runner_up.standing) +
+         " at " + CandidateText(alignment, least->runner_up, rate) + " (score " + ScoreText(least->runner_up.score) +
+         ")";
+}
+
+std::string SpeedChangeProblem(std::string_view pair) {
+  return "--rates " + std::string(pair) +
+         " is no change of speed between a film's releases: FROM / TO must lie from 1/2 to 2, such as 25:23.976 or "
+         "29.97:25";
 }
 
 std::string SpeechReferenceText(std::string_view path, int audio_track, double speech_fraction,

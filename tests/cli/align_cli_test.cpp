@@ -2,6 +2,8 @@
 // parsed object, the standard streams, and the refusals with nothing written.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,74 @@ TEST_F(AlignCli, RefusalsWriteNothing) {
   EXPECT_FALSE(dir_.Exists("new.sub"));
 }
 
+// An original 60 s late, searched only 59.8 s either way: the best lies on the
+// edge of the search. Refused, the edge named; forced, never beyond it,
+// however the time falls between frames.
+// (A film of its own: the fixture's repeats its pattern every few dozen
+// lines, which a search that cannot reach the answer may take for it.)
+TEST(AlignEdge, ABestAtTheEdgeOfMaxOffsetIsRefused) {
+  TempDir dir_;
+  std::mt19937 random(5);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::string frames = "{1}{1}25\r\n", cues;
+  for (int i = 0, at = 300; i < 60; ++i) {
+    const int start = at, end = at + pick(40, 95);
+    frames += "{" + std::to_string(start) + "}{" + std::to_string(end) + "}Hello\r\n";
+    char cue[96];
+    std::snprintf(cue, sizeof cue, "%d\n00:%02d:%02d,%03d --> 00:%02d:%02d,%03d\nHallo\n\n", i + 1, start * 40 / 60000,
+                  start * 40 / 1000 % 60, start * 40 % 1000, end * 40 / 60000, end * 40 / 1000 % 60, end * 40 % 1000);
+    cues += cue;
+    at = end + pick(15, 125);
+  }
+  // Each line 60 s late.
+  std::string late_frames = "{1}{1}25\r\n";
+  for (std::size_t at = frames.find("\n") + 1; at < frames.size();) {
+    const std::size_t middle = frames.find("}{", at), close = frames.find('}', middle + 2);
+    late_frames += "{" + std::to_string(std::stoi(frames.substr(at + 1, middle - at - 1)) + 1500) + "}{" +
+                   std::to_string(std::stoi(frames.substr(middle + 2, close - middle - 2)) + 1500) + "}";
+    const std::size_t next = frames.find('\n', close) + 1;
+    late_frames += frames.substr(close + 1, next - close - 1);
+    at = next;
+  }
+  const std::string late = dir_.Write("late.sub", late_frames);
+  const std::string reference_ = dir_.Write("film.en.srt", cues);
+  const std::string new_path = dir_.Path("new.sub");
+  const CliRun run = RunCli({"align", late, new_path, reference_, "--max-offset", "59.8"});
+  EXPECT_EQ(run.status, kRefused) << run.out;
+  EXPECT_EQ(run.err.rfind("krel-cli: refused: no clear match: ", 0), 0u) << run.err;
+  EXPECT_NE(run.err.find("lies at the edge of the search, --max-offset 59.8: a larger --max-offset may find the answer "
+                         "beyond it; --force writes the best\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_FALSE(dir_.Exists("new.sub"));
+  for (const char* max : {"59.8", "59.799"}) {
+    const CliRun forced = RunCli({"align", late, new_path, reference_, "--max-offset", max, "--force", "--json"});
+    ASSERT_EQ(forced.status, kMessage) << forced.err;
+    const std::optional<Json> json = ParseJson(forced.out);
+    ASSERT_TRUE(json) << forced.out;
+    EXPECT_FALSE((*json)["clear"].Bool());
+    EXPECT_GE((*json)["offset_ms"].Number(), -std::stod(max) * 1000) << max;
+    EXPECT_LE((*json)["offset_ms"].Number(), -59600) << max;
+  }
+  // With room either side the same files align clear.
+  const CliRun wide = RunCli({"align", late, new_path, reference_, "--max-offset", "60.2"});
+  EXPECT_EQ(wide.status, kMessage) << wide.err;
+  EXPECT_EQ(dir_.Read("new.sub"), frames);
+}
+
+// FROM / TO past twice or half is no change of speed: refused, named.
+TEST_F(AlignCli, RatesBeyondTwiceAreRefused) {
+  const CliRun run = RunCli({"align", original_, dir_.Path("new.sub"), reference_, "--rates", "1000:1", "--force"});
+  EXPECT_EQ(run.err.rfind("krel-cli: --rates 1000:1 is no change of speed between a film's releases: FROM / TO must "
+                          "lie from 1/2 to 2",
+                          0),
+            0u)
+      << run.err;
+  EXPECT_FALSE(dir_.Exists("new.sub"));
+  const CliRun doubled = RunCli({"align", original_, dir_.Path("new.sub"), reference_, "--rates", "50:25"});
+  EXPECT_EQ(doubled.status, kMessage) << doubled.err;
+}
+
 TEST_F(AlignCli, WrongCommandLinesAreUsageErrors) {
   const std::string new_path = dir_.Path("new.sub");
   ExpectUsageErrors({{"align", original_, new_path},
@@ -145,6 +215,8 @@ TEST_F(AlignCli, WrongCommandLinesAreUsageErrors) {
                      {"align", original_, new_path, reference_, "--max-offset", "86401"},
                      {"align", original_, new_path, reference_, "--rates", "25"},
                      {"align", original_, new_path, reference_, "--rates", "25:23.976,"},
+                     {"align", original_, new_path, reference_, "--rates", "1000:1", "--force"},
+                     {"align", original_, new_path, reference_, "--rates", "25:23.976,24:50"},
                      {"align", original_, new_path, reference_, "--rates", "25:23.976", "--no-rate-change"},
                      {"align", original_, new_path, reference_, "--reference-fps", "0"},
                      {"align", original_, new_path, reference_, "--fps", "abc"},

@@ -9,6 +9,7 @@
 
 #include "krel/align.h"
 #include "krel/frame_mapping.h"
+#include "krel/messages.h"
 #include "krel/subtitle_cues.h"
 #include "temp_dir.h"
 
@@ -208,6 +209,29 @@ TEST_F(AlignFiles, AnUnrelatedReferenceIsRefusedUnlessForced) {
   ASSERT_FALSE(forced.outcome.refused()) << forced.outcome.reason;
   EXPECT_TRUE(dir_.Exists("new.sub"));
   EXPECT_NE(forced.outcome.message.find("no clear match: written as --force asks"), std::string::npos);
+}
+
+// Best and runner-up are ranked by how far they stand above chance; their
+// scores can run the other way, so the message leads with the standing.
+TEST(AlignMessages, NoClearMatchReadsInTheOrderOfStanding) {
+  Alignment found;
+  found.ratios = {{kPal, kPal, "25", "25"}, {Rate{25, 1}, Rate{30000, 1001}, "25", "29.97"}};
+  AlignRun run;
+  run.offset = -43;
+  run.score = 0.39;
+  run.standing = 3.04;
+  run.runner_up = {1, 46, 0.54, 2.93};
+  found.runs = {run};
+  found.max_offset_ms = 300000;
+  EXPECT_EQ(NoClearMatchReason(found, kPal),
+            "no clear match: the best stands 3.0 above chance at -0:00:01.720 (score 0.39), the runner-up 2.9 above "
+            "chance at +0:00:01.840 at 25 to 29.97 (score 0.54); --force writes the best");
+  found.runs.front().at_edge = true;
+  found.runs.front().edge = {0, -43, 0.39, 3.04};
+  found.max_offset_ms = 2479;
+  EXPECT_EQ(NoClearMatchText(found, kPal),
+            "no clear match: the best, -0:00:01.720 (3.0 above chance, score 0.39), lies at the edge of the search, "
+            "--max-offset 2.479: a larger --max-offset may find the answer beyond it");
 }
 
 TEST_F(AlignFiles, RunsCoverTheWholeFile) {

@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
     Aligner, AlignCases,
     ::testing::Values(AlignCase{"Later", 312, kPal, kPal, {}},
                       AlignCase{"Earlier", -1200, kPal, kPal, {}},
-                      AlignCase{"AtTheLimit", 7499, kPal, kPal, {}},
+                      // 3 frames inside the edge of 300 s: the offsets either side are searched.
+                      AlignCase{"NearTheLimit", 7497, kPal, kPal, {}},
                       AlignCase{"NoChange", 0, kPal, kPal, {}},
                       AlignCase{"MissingAndExtra", 4321, kPal, kPal, {1000, 20, 10, false}},
                       AlignCase{"MergedAndSplit", -77, kPal, kPal, {1000, 0, 0, true}},
@@ -419,6 +420,95 @@ TEST(Aligner, ClearMeansAboveChanceAndNoOtherAnswer) {
                          Row{30.5, 25.9, false},  // a scene that repeats
                          Row{40.0, 23.9, true}})
     EXPECT_EQ(IsClear(row.best, row.runner_up), row.clear) << row.best << " against " << row.runner_up;
+}
+
+// The answer just beyond --max-offset, or on its last frames, is no answer:
+// whatever the search found inside stands only because the edge cut the
+// curve short. Never clear, and nothing beyond the edge is returned, however
+// the time asked falls between frames.
+TEST(Aligner, ABestAtTheEdgeOfTheSearchIsNotClear) {
+  struct Row {
+    const char* name;
+    std::int64_t offset;  // frames at 25 fps, each 40 ms
+    Rate from, to;
+    std::int64_t max_offset_ms;
+    bool at_edge;
+  };
+  const Row rows[] = {
+      {"2.48 s late, 2 s searched", 62, kPal, kPal, 2000, true},
+      {"2.48 s early, 2 s searched", -62, kPal, kPal, 2000, true},
+      {"2.48 s late, 2.479 s searched", 62, kPal, kPal, 2479, true},
+      {"2.48 s late, 2.48 s searched", 62, kPal, kPal, 2480, true},
+      {"90 s late, 89 s searched", 2250, kPal, kPal, 89000, true},
+      {"a rate change 5 frames beyond the edge", 2455, kPal, kFilm, 98000, true},
+      {"a rate change on the edge", 2449, Rate{24, 1}, kPal, 98000, true},
+      {"3 frames inside", 62, kPal, kPal, 2600, false},
+      {"a rate change 3 frames inside", -2447, kPal, kFilm, 98000, false},
+  };
+  const std::vector<AlignLine> truth = MakeFilm(7, 400, kPal);
+  const Timeline reference = MakeReference(truth, kPal, {}, 11);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::vector<AlignLine> original = Unmap(truth, row.from, row.to, row.offset);
+    for (const bool splits : {false, true}) {
+      AlignOptions options = Search(splits);
+      options.max_offset_ms = row.max_offset_ms;
+      const std::optional<Alignment> found = Align(original, reference, options);
+      ASSERT_TRUE(found);
+      EXPECT_EQ(found->clear, !row.at_edge) << found->standing << " against " << found->runner_up.standing;
+      bool at_edge = false;
+      for (const AlignRun& run : found->runs) {
+        at_edge = at_edge || run.at_edge;
+        EXPECT_LE(std::llabs(run.offset), found->max_offset);
+        EXPECT_LE(std::llabs(OffsetMs(run.offset, kPal)), row.max_offset_ms);
+      }
+      EXPECT_EQ(at_edge, row.at_edge) << found->ratios[found->ratio].to_name << " " << found->runs[0].offset << " " << found->standing << " ru " << found->runner_up.offset << " " << found->runner_up.standing;
+      if (!row.at_edge) {
+        EXPECT_EQ(found->ratios[found->ratio].to, row.to);
+        EXPECT_LE(WorstMiss(*found, original, truth), row.from == row.to ? 0 : 1);
+      }
+    }
+  }
+}
+
+// A ratio that squeezes every line into a frame put them all on one cue and
+// scored 1.00: no release changes speed by more than twice or half, so such
+// a ratio is never tried, and a line made shorter than a frame is no evidence.
+TEST(Aligner, DegenerateMappingsScoreNothing) {
+  const std::vector<AlignLine> truth = MakeFilm(7, 400, kPal);
+  const Timeline reference = MakeReference(truth, kPal, {}, 11);
+  AlignOptions options = Search(false);
+  options.ratios = {{Rate{1000, 1}, Rate{1, 1}, "1000", "1"}, {Rate{1, 1}, Rate{1000, 1}, "1", "1000"},
+                    {Rate{50, 1}, Rate{24, 1}, "50", "24"}};
+  const std::optional<Alignment> found = Align(Unmap(truth, kPal, kPal, 100), reference, options);
+  ASSERT_TRUE(found);
+  ASSERT_EQ(found->ratios.size(), 1u);
+  EXPECT_TRUE(found->clear);
+  EXPECT_EQ(found->runs.front().offset, 100);
+
+  struct Row {
+    Rate from, to;
+    bool change;
+  };
+  for (const Row& row : {Row{{1000, 1}, {1, 1}, false}, Row{{50, 1}, {24, 1}, false}, Row{{24, 1}, {50, 1}, false},
+                         Row{{50, 1}, {25, 1}, true}, Row{{25, 1}, {50, 1}, true}, Row{{16, 1}, {24, 1}, true},
+                         Row{{25, 1}, {kFilm}, true}})
+    EXPECT_EQ(IsSpeedChange({row.from, row.to, "", ""}), row.change) << row.from.num << ":" << row.to.num;
+
+  // Lines of one frame, and a reference of one-frame cues where halving the
+  // frames puts each of them: at 1/2 they last half a frame, and count nothing.
+  std::vector<AlignLine> blips;
+  Timeline halves{1000, {}};
+  for (std::int32_t i = 0; i < 300; ++i) {
+    const std::int32_t at = 2 * (250 + i * 37 + (i * i) % 29);
+    blips.push_back({i + 1, at, at + 1});
+    halves.spans.push_back({at / 2 * 40, at / 2 * 40 + 40});
+  }
+  options.ratios = {{Rate{50, 1}, Rate{25, 1}, "50", "25"}};
+  const std::optional<Alignment> squeezed = Align(blips, halves, options);
+  ASSERT_TRUE(squeezed);
+  EXPECT_TRUE(squeezed->ratios[squeezed->ratio].IsOne());
+  EXPECT_FALSE(squeezed->clear);
 }
 
 TEST(Aligner, NothingToAlign) {

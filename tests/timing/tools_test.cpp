@@ -354,8 +354,8 @@ class ToolsTest : public QObject, protected krel::test::TimingFixture {
           QTest::keyClick(r, Qt::Key_Return);
       });
       window_->job()->Wait();
-      QCOMPARE(unclear, QStringLiteral("no clear match: -0:00:02.480 scores 1.00 (30.5 above chance), "
-                                      "+0:00:11.880 scores 0.86 (25.9 above chance)"));
+      QCOMPARE(unclear, QStringLiteral("no clear match: the best stands 30.5 above chance at -0:00:02.480 (score "
+                                      "1.00), the runner-up 25.9 above chance at +0:00:11.880 (score 0.86)"));
       QCOMPARE(window_->undoStack()->count(), anyway ? 1 : 0);
     }
     QCOMPARE(Cell(1, LineTableModel::Start), QStringLiteral("188"));

@@ -48,6 +48,15 @@ struct FrameScale {
 };
 std::optional<FrameScale> ScaleOf(const RateRatio& ratio, Rate lines_rate, Rate rate);
 
+// The changes of speed a film goes through between releases stay within
+// twice or half: 25 against 23.976 is 4 %, 29.97 against 25 a fifth, a
+// silent film's 16 fps shown at 24 a half, frames counted at 50 for a 25 fps
+// film twice. A ratio outside 1/2 to 2 (to / from) is no such change: the
+// aligner never tries one, and the command line refuses it.
+inline constexpr Rate kMinRatio{1, 2};
+inline constexpr Rate kMaxRatio{2, 1};
+bool IsSpeedChange(const RateRatio& ratio) noexcept;
+
 // 1, then 25 and 24 against 23.976, 25 against 24 and 29.97 against 25, each
 // both ways: the changes that a film's releases go through.
 std::vector<RateRatio> CommonRateRatios();
@@ -80,6 +89,11 @@ struct AlignRun {
   double score = 0;
   double standing = 0;
   AlignCandidate runner_up;  // the best that places most of these lines elsewhere
+  // A best within kEdgeFrames of the search's edge, where the answer may lie
+  // beyond it: this run's own, or another ratio's that would be its rival.
+  // Never clear.
+  bool at_edge = false;
+  AlignCandidate edge;  // that best, when at_edge
   bool clear = false;
 };
 
@@ -91,7 +105,14 @@ struct Alignment {
   double standing = 0;            // of the least clear run
   AlignCandidate runner_up;       // of the least clear run
   bool clear = false;             // every run is clearly ahead of chance and of its runner-up
+  std::int64_t max_offset = 0;     // the search's edge: whole frames at most max_offset_ms either way
+  std::int64_t max_offset_ms = 0;  // as asked
 };
+
+// A best offset this near the edge of the search is not taken: the offset is
+// settled among the frames this far either side, and the answer may lie
+// beyond the edge. No offset beyond the edge is ever returned.
+inline constexpr std::int64_t kEdgeFrames = 2;
 
 // A run is clear when its standing is at least kMinStanding and its
 // runner-up (a candidate that places most of its lines more than

@@ -204,12 +204,21 @@ std::string AlignmentNote(const Alignment& alignment, const Rate& rate, Original
                           const std::optional<Rate>& video_rate, std::string_view reference);
 // "the rates %s and %s cannot be combined exactly"
 std::string RatesApartReason(const Rate& rate, const Rate& video_rate);
-// "no clear match: %s scores %.2f (%.1f above chance), %s scores %.2f (%.1f
-// above chance); --force writes the best". A standing under 0 reads "below chance".
+// "no clear match: the best stands %.1f above chance at %s (score %.2f), the
+// runner-up %.1f above chance at %s (score %.2f); --force writes the best",
+// or for a best at the edge of the search "no clear match: the best, %s
+// (%.1f above chance, score %.2f), lies at the edge of the search,
+// --max-offset %s: a larger --max-offset may find the answer beyond it;
+// --force writes the best" ("another mapping, " for another ratio's at the
+// edge that stands as a rival); after "lines %d-%d: " for a run. A standing
+// under 0 reads "below chance".
 std::string NoClearMatchReason(const Alignment& alignment, const Rate& rate);
 // The same without "; --force writes the best", for a front end that offers
 // its own way to write the best anyway.
 std::string NoClearMatchText(const Alignment& alignment, const Rate& rate);
+// "--rates %s is no change of speed between a film's releases: FROM / TO
+// must lie from 1/2 to 2, such as 25:23.976 or 29.97:25"
+std::string SpeedChangeProblem(std::string_view pair);
 
 inline constexpr const char* kEmptyReferencePathReason = "the reference path is empty";
 // How every reason for a reference that is no subtitle file starts.
