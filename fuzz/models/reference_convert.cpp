@@ -180,6 +180,11 @@ ConvertResult ReferenceConvert(std::string_view file, const ConvertCase& c) {
     out += "\r\n";
     result.cues.push_back(cue);
   }
+  // Not a single cue, not even a damaged one: nothing to convert.
+  if (result.cues.empty() && result.errors == 0)
+    return result.refusal = "the original cannot be read as frame-based: it ends at line " +
+                            Text(static_cast<Big>(lines.size())) + " without a cue",
+           result;
   // The mark goes in front of the first line written, when one is.
   result.new_file = mark && !out.empty() ? "\xEF\xBB\xBF" + out : out;
   result.reads_back = arrows == 0;

@@ -132,6 +132,16 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
   std::int64_t unselected = 0, unadjustable = 0, clamped = 0, kept_malformed = 0;
   std::vector<std::string> kept;
   std::string report;
+  // The first line written, when it is a subtitle line, must not read as a
+  // frame-rate line: the reason when it would.
+  auto first_refusal = [&](std::int64_t n) -> std::string {
+    if (kept.size() != 1 || !ReadRateLine(kept[0])) return {};
+    const std::string shown = kept[0].size() > 40 ? kept[0].substr(0, 40) + "..." : kept[0];
+    return "line " + Text(n) + (n == 1 ? " would become " + shown
+                                       : " would become the new file's line 1 as " + shown +
+                                             " (the malformed lines before it are left out)") +
+           ", which every command then reads as the frame-rate line";
+  };
   for (std::int64_t n = 1; n <= count; ++n) {
     const std::string& line = lines[static_cast<std::size_t>(n - 1)];
     if (n == 1 && rate_line) {
@@ -152,6 +162,7 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
     if (!in_lines(n) || !in_frames(start)) {
       ++unselected;
       kept.push_back(line);
+      if (std::string why = first_refusal(n); !why.empty()) return result.refusal = why, result;
       continue;
     }
     if (!p.closed) {
@@ -176,6 +187,7 @@ RetimeResult ReferenceRetime(std::string_view file, const RetimeCase& c) {
       texts[k] = Text(v);
     }
     kept.push_back("{" + texts[0] + "}{" + texts[1] + "}" + p.rest);
+    if (std::string why = first_refusal(n); !why.empty()) return result.refusal = why, result;
   }
 
   // fps gives the frame-rate line the new rate, unless lines are left at the old one.
