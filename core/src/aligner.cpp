@@ -51,14 +51,17 @@ template <class S>
 std::vector<S> Union(std::vector<S> spans) {
   std::erase_if(spans, [](const S& s) { return s.end <= s.start; });
   std::sort(spans.begin(), spans.end(), [](const S& a, const S& b) { return a.start < b.start; });
-  std::vector<S> out;
-  for (const S& s : spans) {
-    if (!out.empty() && s.start <= out.back().end)
-      out.back().end = std::max(out.back().end, s.end);
+  // Merged in place: no second list of a file's lines.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (kept > 0 && spans[i].start <= spans[kept - 1].end)
+      spans[kept - 1].end = std::max(spans[kept - 1].end, spans[i].end);
     else
-      out.push_back(s);
+      spans[kept++] = spans[i];
   }
-  return out;
+  spans.resize(kept);
+  spans.shrink_to_fit();
+  return spans;
 }
 
 template <class S, class T>
@@ -231,6 +234,9 @@ class Aligner {
     const Rate rate = options.rate;
     std::vector<FrameSpan> ref;
     ref.reserve(reference.spans.size());
+    onsets_.reserve(reference.spans.size());
+    exact_onsets_.reserve(reference.spans.size());
+    exact_reference_.reserve(reference.spans.size());
     const WideInt tick_den = WideInt{reference.ticks_per_second} * rate.den;
     auto frame_of = [&](std::int64_t tick) {
       return static_cast<std::int64_t>(RoundHalfUp(WideInt{tick} * rate.num, tick_den));
@@ -270,6 +276,7 @@ class Aligner {
                                             (WideInt{1000} * rate.den));
     same_answer_ = std::max<std::int64_t>(
         1, static_cast<std::int64_t>(RoundHalfUp(WideInt{kSameAnswerMs} * rate.num, WideInt{1000} * rate.den)));
+    starts_.reserve(lines_.size());
     for (const AlignLine& line : lines_) starts_.push_back(line.start);
     std::sort(starts_.begin(), starts_.end());
   }
@@ -465,9 +472,9 @@ class Aligner {
     double lo = (-tolerance - delta) / slope, hi = (tolerance - delta) / slope;
     if (lo > hi) std::swap(lo, hi);
     const auto from = std::lower_bound(starts_.begin(), starts_.end(), lo,
-                                       [](std::int64_t s, double v) { return static_cast<double>(s) < v; });
+                                       [](std::int32_t s, double v) { return static_cast<double>(s) < v; });
     const auto to = std::upper_bound(starts_.begin(), starts_.end(), hi,
-                                     [](double v, std::int64_t s) { return v < static_cast<double>(s); });
+                                     [](double v, std::int32_t s) { return v < static_cast<double>(s); });
     return 2 * (to - from) >= static_cast<std::ptrdiff_t>(starts_.size());
   }
 
@@ -745,7 +752,7 @@ class Aligner {
   };
   std::vector<WideSpan> exact_reference_;
   std::vector<WideInt> exact_onsets_;
-  std::vector<std::int64_t> starts_;  // the lines' starts, sorted
+  std::vector<std::int32_t> starts_;  // the lines' starts, sorted
   WideInt frame_unit_ = 1;
   std::int64_t max_offset_ = 0, same_answer_ = 1;
   std::vector<Evidence> evidence_;
