@@ -192,6 +192,21 @@ TEST_F(AlignFiles, ALineBelowFrameZeroRefusesUnlessClamped) {
   EXPECT_NE(result.outcome.message.find("2 frame numbers clamped"), std::string::npos);
 }
 
+// Clamped to frame 0 at both ends, a first line "1984" would read as a
+// frame-rate line: align refuses that as every timing command does.
+TEST_F(AlignFiles, NoLineIsClampedIntoTheShapeOfTheFrameRateLine) {
+  const std::vector<Line> film = Film();
+  AlignRequest clamp = Request();
+  clamp.clamp = true;
+  clamp.fps = kPal;
+  const AlignResult result =
+      Run("{300}{310}1984\r\n" + FrameFile(film, 312, ""), Reference(SubtitleKind::SubRip, film), clamp);
+  EXPECT_EQ(result.outcome.reason,
+            "line 1 would become {0}{0}1984, which every command then reads as the frame-rate line");
+  EXPECT_FALSE(result.written);
+  EXPECT_FALSE(dir_.Exists("new.sub"));
+}
+
 TEST_F(AlignFiles, AnUnrelatedReferenceIsRefusedUnlessForced) {
   const std::vector<Line> film = Film();
   std::vector<Line> other;
