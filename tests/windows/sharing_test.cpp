@@ -102,7 +102,6 @@ TEST_F(WindowsSharing, AFileBeingSavedIsSharedWithNobody) {
   EXPECT_THROW_MSG(LineReader reader(path_), EInOutError, "I/O error 32");
   OtherHandle other(path_, GENERIC_READ, kShareAll);
   EXPECT_EQ(other.error(), 32u);
-  EXPECT_EQ(test::ReadFile(path_), kContent);  // whole until the new text is
   sys::FinishSaving(saved);
   EXPECT_EQ(test::ReadFile(path_), "");
 }

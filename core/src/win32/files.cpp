@@ -96,7 +96,11 @@ Save Forget(HANDLE file) {
 }
 
 std::string TemporaryName(const std::string& path, int round) {
-  const std::size_t delimiter = LastPathDelimiter(path);
+  // The system takes '/' as a delimiter too, and no code page has it as a
+  // second byte.
+  std::size_t delimiter = LastPathDelimiter(path);
+  const std::size_t slash = path.rfind('/');
+  if (slash != std::string::npos && (delimiter == std::string::npos || slash > delimiter)) delimiter = slash;
   const std::string folder = delimiter == std::string::npos ? std::string() : path.substr(0, delimiter + 1);
   char tail[32];
   const unsigned long mix = (GetTickCount() * 2654435761UL) ^ (GetCurrentProcessId() << 12) ^ static_cast<unsigned long>(round);
@@ -144,6 +148,13 @@ Handle backend::CreateForSaving(const std::string& path) {
   if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     save.old = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (save.old == INVALID_HANDLE_VALUE) throw EFCreateError(path);
+  } else {
+    // A name the system takes at all, in a folder that is there: made for a
+    // moment and gone at its close, so that what is refused is refused now.
+    HANDLE probe = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) throw EFCreateError(path);
+    CloseHandle(probe);
   }
   // A device (NUL) is written in place; so is a file in a folder where no
   // new file may be made.
