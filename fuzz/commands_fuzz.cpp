@@ -121,7 +121,9 @@ void GenerateCase(const krel::test::BackendFolder& folder, const Case& c) {
       [&] { return krel::Generate(folder.Path(c.original_name), new_path, c.offset); });
 
   const bool same_file = c.original_is_report && c.new_is_report;
-  const bool saves = c.offset != 0 && !same_file;
+  // A report that would replace the new file refuses the run before it writes.
+  const bool new_as_report = c.new_is_report && c.errors > 0;
+  const bool saves = c.offset != 0 && !same_file && !new_as_report;
   std::set<std::string> names{c.original_name};
   if (c.stale) names.insert(std::string(krel::kErrorReportName));
   if (saves) names.insert(c.new_name);
@@ -130,7 +132,11 @@ void GenerateCase(const krel::test::BackendFolder& folder, const Case& c) {
   RequireFiles(files, names, c, "Generate");
 
   if (c.offset == 0) return RequireMessage(got, "refused", "Generate");
-  if (same_file) return RequireMessage(got, "failure: Cannot create file " + new_path, "Generate");
+  if (same_file || new_as_report) {
+    if (c.stale && !same_file)
+      KREL_REQUIRE(files.at(std::string(krel::kErrorReportName)) == kStale, "Generate touched an old report");
+    return RequireMessage(got, "failure: Cannot create file " + new_path, "Generate");
+  }
   const std::string& new_file = files.at(c.new_name);
   if (c.errors == 0) {
     RequireMessage(got, krel::model::ReferenceGenerateMessage(new_path, 0, report_path), "Generate");
@@ -143,11 +149,7 @@ void GenerateCase(const krel::test::BackendFolder& folder, const Case& c) {
     RequireAccounted(c, new_file, std::nullopt, "Generate");
   } else {
     RequireMessage(got, krel::model::ReferenceGenerateMessage(new_path, c.errors, report_path), "Generate");
-    const std::string& report = files.at(std::string(krel::kErrorReportName));
-    if (c.new_is_report)  // the report replaced the new file just written
-      RequireAccounted(c, std::nullopt, report, "Generate");
-    else
-      RequireAccounted(c, new_file, report, "Generate");
+    RequireAccounted(c, new_file, files.at(std::string(krel::kErrorReportName)), "Generate");
   }
 }
 
