@@ -19,6 +19,7 @@ namespace krel {
 namespace {
 
 using test::Bytes;
+namespace fs = std::filesystem;
 using test::CliRun;
 using test::RunCli;
 using test::Args;
@@ -185,6 +186,31 @@ TEST_F(Cli, FailedWriteToStandardOutputIsAFailure) {
 }
 
 // A file-size limit stops the write, not the program.
+// With malformed lines, a NEW that is the report's place would be replaced
+// by the report: every command that writes one refuses before writing.
+TEST_F(Cli, NewFileThatIsTheReportsPlaceIsRefusedWithMalformedLines) {
+  const std::string original = dir_.Write("bad.sub", Bytes("{1}{1}25\r\nbad line\r\n{10}{20}a\r\n{30}{40}b\r\n"));
+  const std::string reference =
+      dir_.Write("ref.srt", Bytes("1\r\n00:00:01,000 --> 00:00:02,000\r\na\r\n\r\n"
+                                  "2\r\n00:00:02,000 --> 00:00:03,000\r\nb\r\n\r\n"));
+  const std::string report = dir_.Path("krel_err.txt"), link = dir_.Path("link.sub");
+  const std::vector<Args> runs = {
+      {"generate", original, report, "10"},
+      {"shift", original, report, "10"},
+      {"fps", original, report, "25", "24"},
+      {"tidy", original, report},
+      {"align", original, report, reference, "--force"},
+      {"generate", original, link, "10"},
+      {"shift", original, link, "10"},
+  };
+  fs::create_symlink("krel_err.txt", link);
+  for (const Args& args : runs) {
+    SCOPED_TRACE(args[0] + " to " + args[2]);
+    ExpectFailure(RunCli(args), "Cannot create file " + args[2] + ".");
+    EXPECT_EQ(test::FolderNames(dir_.path()), (std::set<std::string>{"bad.sub", "ref.srt", "link.sub"}));
+  }
+}
+
 TEST_F(Cli, FileSizeLimitIsAStreamWriteError) {
   std::string original = dir_.Write("film.sub", std::string(40, 'x').insert(0, "{1}{2}") + "\r\n" +
                                                     std::string(40, 'y').insert(0, "{3}{4}") + "\r\n");
