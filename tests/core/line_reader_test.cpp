@@ -223,7 +223,8 @@ TEST(LineReaderLimit, AnEndlessLineCostsTheLimitAndABlock) {
 TEST(LineReaderPeek, ShowsTheFirstBytesAndLosesNone) {
   test::TempDir dir;
   for (const ReadCase& c : ReadCases()) {
-    const std::string path = dir.Write(c.name, c.content);
+    // One name for all: a case's own may be a device on Windows ("Nul").
+    const std::string path = dir.Write("peeked.sub", c.content);
     for (std::size_t block_size : kBlockSizes) {
       for (std::size_t peeked : {std::size_t{1}, std::size_t{100}, std::size_t{100000}}) {
         SCOPED_TRACE(std::string(c.name) + ", block size " + std::to_string(block_size) + ", peek " +
