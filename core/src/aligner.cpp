@@ -15,6 +15,7 @@
 #endif
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -222,10 +223,27 @@ double Share(std::int64_t overlap, std::int64_t total) {
 struct Evidence {
   FrameScale scale;
   std::int64_t total = 0;             // frames of the lines' union
-  std::vector<float> standing;        // in spreads of chance, at every offset
+  std::vector<float> standing;        // in spreads of chance, at every offset; empty when not kept
   Chance overlap_chance, hit_chance;
   std::size_t best = 0;               // the index of the highest standing
+  float top = 0;                      // the highest standing
+  static_assert(kEdgeFrames == 2, "the offsets at each edge");
+  std::array<float, 6> edges{};       // the standings at the offsets within kEdgeFrames of either edge
 };
+
+// The offsets within kEdgeFrames of either edge of a curve of size offsets,
+// as indices; size for one that does not exist.
+std::array<std::size_t, 6> EdgeIndices(std::size_t size) {
+  std::array<std::size_t, 6> at{0, 1, 2, size - 3, size - 2, size - 1};
+  for (std::size_t& i : at)
+    if (i >= size) i = size;
+  return at;
+}
+
+// The curves of the ratios tried are kept up to this many bytes; the others
+// are weighed again when the runner-up is looked for among them, so that a
+// long --rates costs time rather than memory.
+constexpr std::size_t kKeptCurveBytes = std::size_t{16} << 20;
 
 class Aligner {
  public:
@@ -245,7 +263,7 @@ class Aligner {
       ref.push_back({frame_of(s.start), frame_of(s.end)});
       if (s.end > s.start) {
         onsets_.push_back(frame_of(s.start));
-        exact_onsets_.push_back(WideInt{s.start} * rate.num);
+        exact_onsets_.push_back(s.start);
       }
     }
     reference_ = Union(std::move(ref));
@@ -257,8 +275,9 @@ class Aligner {
     // Exact time in units of 1 / (rate.num * ticks_per_second) seconds: a
     // frame x is x * den * T of them, a tick t is t * num.
     frame_unit_ = WideInt{rate.den} * reference.ticks_per_second;
+    rate_num_ = rate.num;
     for (const Span& s : reference.spans)
-      exact_reference_.push_back({WideInt{s.start} * rate.num, WideInt{s.end} * rate.num});
+      exact_reference_.push_back(s);
     exact_reference_ = Union(std::move(exact_reference_));
 
     lines_rate_ = options.lines_rate.value_or(rate);
@@ -283,11 +302,22 @@ class Aligner {
 
   std::optional<Alignment> Run() {
     if (reference_.empty() || lines_.empty()) return std::nullopt;
-    for (const RateRatio& r : ratios_) evidence_.push_back(Weigh(0, lines_.size(), ScaleRatio(r)));
+    std::size_t kept_bytes = 0;
+    for (const RateRatio& r : ratios_) {
+      Evidence e = Weigh(0, lines_.size(), ScaleRatio(r));
+      const std::size_t bytes = e.standing.size() * sizeof(float);
+      if (!evidence_.empty() && kept_bytes + bytes > kKeptCurveBytes)
+        std::vector<float>().swap(e.standing);  // its memory freed, not only emptied
+      else
+        kept_bytes += bytes;
+      evidence_.push_back(std::move(e));
+    }
     if (evidence_[0].total == 0) return std::nullopt;
 
     Alignment result;
     result.ratio = ChooseRatio();
+    if (evidence_[result.ratio].standing.empty())
+      evidence_[result.ratio] = Weigh(0, lines_.size(), evidence_[result.ratio].scale);
     const Evidence& chosen = evidence_[result.ratio];
     ratio_ = chosen.scale;
     std::vector<std::pair<std::size_t, std::int64_t>> runs;  // first line index, offset
@@ -410,6 +440,10 @@ class Aligner {
       e.standing[i] = static_cast<float>(
           Standing(e, static_cast<double>(above_overlap[i]), static_cast<double>(above_hits[i])));
     e.best = BestIndex(e.standing, max_offset_);
+    e.top = e.standing[e.best];
+    const std::array<std::size_t, 6> edges = EdgeIndices(e.standing.size());
+    for (std::size_t k = 0; k < edges.size(); ++k)
+      e.edges[k] = edges[k] < e.standing.size() ? e.standing[edges[k]] : -1e30f;
     return e;
   }
 
@@ -430,14 +464,14 @@ class Aligner {
     for (std::size_t r = 0; r < evidence_.size(); ++r) {
       if (r == chosen) continue;
       const Evidence& e = evidence_[r];
-      static_assert(kEdgeFrames == 2, "the offsets at each edge");
-      for (const std::size_t i : {std::size_t{0}, std::size_t{1}, std::size_t{2}, e.standing.size() - 3,
-                                  e.standing.size() - 2, e.standing.size() - 1}) {
-        if (i >= e.standing.size()) continue;
-        const double standing = static_cast<double>(e.standing[i]);
+      const std::array<std::size_t, 6> edges = EdgeIndices(static_cast<std::size_t>(2 * max_offset_ + 1));
+      for (std::size_t k = 0; k < edges.size(); ++k) {
+        const std::size_t i = edges[k];
+        if (i > static_cast<std::size_t>(2 * max_offset_)) continue;
+        const double standing = static_cast<double>(e.edges[k]);
         // No rate change is preferred: when its best was cut by the edge, a
         // rate change that crosses it inside proves nothing.
-        const bool cut_one = r == 0 && e.standing[i] >= e.standing[e.best];
+        const bool cut_one = r == 0 && e.edges[k] >= e.top;
         if (standing < kMinStanding || (!cut_one && IsClear(run.standing, standing))) continue;
         if (run.at_edge && standing <= run.edge.standing) continue;
         run.at_edge = true;
@@ -449,10 +483,10 @@ class Aligner {
   // 1 unless another ratio stands clearly higher.
   std::size_t ChooseRatio() const {
     std::size_t best = 0;
-    const double one = static_cast<double>(evidence_[0].standing[evidence_[0].best]);
+    const double one = static_cast<double>(evidence_[0].top);
     double best_standing = one;
     for (std::size_t r = 1; r < evidence_.size(); ++r) {
-      const double standing = static_cast<double>(evidence_[r].standing[evidence_[r].best]);
+      const double standing = static_cast<double>(evidence_[r].top);
       if (standing > one + kOtherRatioMargin && standing > best_standing) {
         best = r;
         best_standing = standing;
@@ -483,12 +517,19 @@ class Aligner {
   AlignCandidate RunnerUpOfAll(std::size_t ratio, std::int64_t offset) const {
     AlignCandidate best;
     best.standing = -1e300;
+    Evidence again;
     for (std::size_t r = 0; r < evidence_.size(); ++r) {
-      const Evidence& e = evidence_[r];
-      for (std::size_t i = 0; i < e.standing.size(); ++i) {
-        if (static_cast<double>(e.standing[i]) <= best.standing) continue;
-        if (SameAnswer(e.scale, Offset(i), evidence_[ratio].scale, offset)) continue;
-        best = {r, Offset(i), 0.0, static_cast<double>(e.standing[i])};
+      // A ratio whose highest does not beat the runner-up so far cannot.
+      if (static_cast<double>(evidence_[r].top) <= best.standing) continue;
+      const Evidence* e = &evidence_[r];
+      if (e->standing.empty()) {
+        again = Weigh(0, lines_.size(), e->scale);
+        e = &again;
+      }
+      for (std::size_t i = 0; i < e->standing.size(); ++i) {
+        if (static_cast<double>(e->standing[i]) <= best.standing) continue;
+        if (SameAnswer(e->scale, Offset(i), evidence_[ratio].scale, offset)) continue;
+        best = {r, Offset(i), 0.0, static_cast<double>(e->standing[i])};
       }
     }
     if (best.standing == -1e300) return {ratio, offset, 0.0, 0.0};
@@ -533,17 +574,13 @@ class Aligner {
   // the line starts nearest to reference starts in exact time; then the one
   // with the most overlap; then the one found.
   std::int64_t Settle(std::size_t first, std::size_t last, std::int64_t offset) const {
-    std::vector<Span> base;
-    base.reserve(last - first);
-    for (std::size_t i = first; i < last; ++i)
-      base.push_back({Scaled(lines_[i].start, ratio_), Scaled(lines_[i].end, ratio_)});
     std::int64_t best = offset;
     WideInt best_distance = -1, best_overlap = -1;
-    const std::vector<Span> merged = Union(base);
+    const std::vector<FrameSpan> merged = MappedSpans(first, last, ratio_);
     static_assert(kEdgeFrames == 2, "the offsets settled among");
     for (std::int64_t d : {offset, offset - 1, offset + 1, offset - 2, offset + 2}) {
       if (d < -max_offset_ || d > max_offset_) continue;
-      const WideInt distance = OnsetDistance(base, d);
+      const WideInt distance = OnsetDistance(first, last, d);
       const WideInt overlap = ExactOverlap(merged, d);
       if (best_distance < 0 || distance < best_distance || (distance == best_distance && overlap > best_overlap)) {
         best_distance = distance;
@@ -556,15 +593,16 @@ class Aligner {
 
   // The sum over lines of how far each start lies from the nearest reference
   // start, each at most kSettleCapFrames, in exact time units.
-  WideInt OnsetDistance(const std::vector<Span>& frames, std::int64_t offset) const {
+  WideInt OnsetDistance(std::size_t first, std::size_t last, std::int64_t offset) const {
     const WideInt cap = WideInt{kSettleCapFrames} * frame_unit_;
     WideInt sum = 0;
-    for (const Span& s : frames) {
-      const WideInt at = (WideInt{s.start} + offset) * frame_unit_;
-      auto j = std::lower_bound(exact_onsets_.begin(), exact_onsets_.end(), at);
+    for (std::size_t i = first; i < last; ++i) {
+      const WideInt at = (WideInt{Scaled(lines_[i].start, ratio_)} + offset) * frame_unit_;
+      auto j = std::lower_bound(exact_onsets_.begin(), exact_onsets_.end(), at,
+                                [this](std::int64_t tick, WideInt v) { return Exact(tick) < v; });
       WideInt nearest = cap;
-      if (j != exact_onsets_.end()) nearest = std::min(nearest, *j - at);
-      if (j != exact_onsets_.begin()) nearest = std::min(nearest, at - *(j - 1));
+      if (j != exact_onsets_.end()) nearest = std::min(nearest, Exact(*j) - at);
+      if (j != exact_onsets_.begin()) nearest = std::min(nearest, at - Exact(*(j - 1)));
       sum += nearest;
     }
     return sum;
@@ -572,16 +610,16 @@ class Aligner {
 
   // The overlap of the frame spans shifted by offset with the reference, in
   // exact time units; both lists disjoint and sorted.
-  WideInt ExactOverlap(const std::vector<Span>& frames, std::int64_t offset) const {
+  WideInt ExactOverlap(const std::vector<FrameSpan>& frames, std::int64_t offset) const {
     WideInt overlap = 0;
     std::size_t j = 0;
-    for (const Span& s : frames) {
+    for (const FrameSpan& s : frames) {
       const WideInt a = (WideInt{s.start} + offset) * frame_unit_;
       const WideInt b = (WideInt{s.end} + offset) * frame_unit_;
-      while (j < exact_reference_.size() && exact_reference_[j].end <= a) ++j;
-      for (std::size_t k = j; k < exact_reference_.size() && exact_reference_[k].start < b; ++k) {
-        const WideInt lo = std::max(a, exact_reference_[k].start);
-        const WideInt hi = std::min(b, exact_reference_[k].end);
+      while (j < exact_reference_.size() && Exact(exact_reference_[j].end) <= a) ++j;
+      for (std::size_t k = j; k < exact_reference_.size() && Exact(exact_reference_[k].start) < b; ++k) {
+        const WideInt lo = std::max(a, Exact(exact_reference_[k].start));
+        const WideInt hi = std::min(b, Exact(exact_reference_[k].end));
         if (hi > lo) overlap += hi - lo;
       }
     }
@@ -747,11 +785,12 @@ class Aligner {
   std::vector<FrameSpan> reference_;
   std::vector<std::int64_t> onsets_;  // reference starts, in frames, sorted
   std::int64_t reference_total_ = 0;
-  struct WideSpan {
-    WideInt start, end;
-  };
-  std::vector<WideSpan> exact_reference_;
-  std::vector<WideInt> exact_onsets_;
+  // The reference in its own ticks, merged and sorted; Exact gives a tick
+  // in exact time units.
+  std::vector<Span> exact_reference_;
+  std::vector<std::int64_t> exact_onsets_;
+  std::int64_t rate_num_ = 1;
+  WideInt Exact(std::int64_t tick) const { return WideInt{tick} * rate_num_; }
   std::vector<std::int32_t> starts_;  // the lines' starts, sorted
   WideInt frame_unit_ = 1;
   std::int64_t max_offset_ = 0, same_answer_ = 1;

@@ -511,6 +511,29 @@ TEST(Aligner, DegenerateMappingsScoreNothing) {
   EXPECT_FALSE(squeezed->clear);
 }
 
+// A long list of ratios over a wide search: most curves are not kept but
+// weighed again when needed; the right ratio, last in the list, still wins.
+TEST(Aligner, ManyRatiosOverAWideSearch) {
+  const std::vector<AlignLine> truth = MakeFilm(7, 300, kPal);
+  const Timeline reference = MakeReference(truth, kPal, {}, 11);
+  const Rate target{26, 1};
+  AlignOptions options = Search(false);
+  options.max_offset_ms = 10000000;  // 500,001 offsets: 2 MB a curve
+  options.ratios.clear();
+  for (int k = 1; k <= 21; ++k) {
+    if (k == 10) continue;  // 26 itself
+    const Rate to{250 + k, 10};
+    options.ratios.push_back({kPal, to, "25", std::to_string(to.num)});
+  }
+  options.ratios.push_back({kPal, target, "25", "26"});
+  const std::vector<AlignLine> original = Unmap(truth, kPal, target, 4000);
+  const std::optional<Alignment> found = Align(original, reference, options);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(found->clear);
+  EXPECT_EQ(found->ratios[found->ratio].to, target);
+  EXPECT_LE(WorstMiss(*found, original, truth), 1);
+}
+
 TEST(Aligner, NothingToAlign) {
   EXPECT_FALSE(Align({}, Timeline{1000, {{0, 1000}}}, Search(false)));
   EXPECT_FALSE(Align({{1, 10, 20}}, Timeline{1000, {{500, 500}}}, Search(false)));
