@@ -118,6 +118,7 @@ void CueReader::TellKindFromLines(std::optional<Rate> rate, std::string_view fil
       // The frame-rate line is no cue, and its rate wins over the one given.
       // One whose rate cannot be used gives way to the rate given.
       if (const std::optional<FrameRateLine>& rate_line = head.rate_line) {
+        kind_told_ = true;
         rate_ = rate_line->rate.rate ? rate_line->rate.rate : rate;
         if (!rate_) {
           refusal_ = RateReason(original ? kRateLineRate : kReferenceRateLineRate, rate_line->text, rate_line->rate);
@@ -137,11 +138,14 @@ void CueReader::TellKindFromLines(std::optional<Rate> rate, std::string_view fil
   Hold(number, line);
   if (detail::IsVttHeader(line)) {
     kind_ = SubtitleKind::WebVTT;
+    kind_told_ = true;
     format_ = detail::VttCues();
   } else if (detail::IsAssSection(line)) {
     kind_ = SubtitleKind::Ass;
+    kind_told_ = true;
     format_ = detail::AssCues();
   } else if (IsValidLine(line)) {
+    kind_told_ = true;
     if (!rate) {
       refusal_ = original ? kAlignNeedsRateReason : kNoReferenceRateReason;
       return;
@@ -152,6 +156,7 @@ void CueReader::TellKindFromLines(std::optional<Rate> rate, std::string_view fil
     ReportLeadingBlanks();
   } else if (ParseSubRipTimeLine(line)) {
     kind_ = SubtitleKind::SubRip;
+    kind_told_ = true;
     format_ = detail::SubRipCues();
   } else if (detail::IsCueNumber(line) || line.find("-->") != std::string_view::npos) {
     FindSubRipTime(number, detail::IsCueNumber(line), offset, file);
@@ -171,6 +176,7 @@ void CueReader::FindSubRipTime(std::int64_t first, bool numbered, std::uint64_t 
     Hold(++number, line);
     if (ParseSubRipTimeLine(line)) {
       kind_ = SubtitleKind::SubRip;
+      kind_told_ = true;
       format_ = detail::SubRipCues();
       return;
     }

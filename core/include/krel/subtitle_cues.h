@@ -114,6 +114,9 @@ class CueReader {
 
   // Valid unless refused when opened.
   SubtitleKind kind() const noexcept { return kind_; }
+  // The kind was told from the first bytes, though the file may be refused
+  // all the same: a frame-based one without a rate that can be used.
+  bool kind_told() const noexcept { return kind_told_; }
   // 1000 for SubRip and WebVTT, 100 for ASS/SSA, the rate's numerator for a
   // frame-based file, whose ticks are frame * denominator.
   std::int64_t ticks_per_second() const noexcept;
@@ -147,6 +150,7 @@ class CueReader {
   std::unique_ptr<detail::CueFormat> format_;
   std::unique_ptr<detail::CueBuild> build_;
   SubtitleKind kind_ = SubtitleKind::FrameBased;
+  bool kind_told_ = false;
   std::optional<Rate> rate_;
   RateSource rate_source_ = RateSource::None;
   std::string refusal_;
