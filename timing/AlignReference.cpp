@@ -2,6 +2,9 @@
 // media library's speech where it is built in.
 #include "AlignReference.h"
 
+#include <atomic>
+
+#include "krel/file_kind.h"
 #include "krel/messages.h"
 #include "krel/paths.h"
 #include "krel/subtitle_cues.h"
@@ -10,12 +13,30 @@
 #endif
 
 namespace krel::timing {
+namespace {
+
+bool AskMediaLibrary(const std::string& path) {
+#ifdef KREL_HAVE_MEDIA
+  return media::IsMedia(path);
+#else
+  (void)path;
+  return false;
+#endif
+}
+
+std::atomic<MediaProbe> media_probe{&AskMediaLibrary};
+
+}  // namespace
 
 AlignReference ReadAlignReference(const std::string& path, std::optional<Rate> frame_rate, JobControl& control) {
   AlignReference reference;
   const std::string name(FileNamePart(path));
+  // Told as krel-cli align tells it: the subtitle readers first, and the
+  // media library only for a file, not a stream, that none of them takes.
+  CueReader cues(path, frame_rate);
 #ifdef KREL_HAVE_MEDIA
-  if (media::IsMedia(path)) {
+  if (ClassifyFile(cues).kind == FileKind::MaybeMedia && !cues.stream() && IsVideoReference(path)) {
+    cues.Close();
     media::SpeechOptions options;
     options.progress = [&control](int percent) {
       control.SetPercent(percent);
@@ -32,7 +53,6 @@ AlignReference ReadAlignReference(const std::string& path, std::optional<Rate> f
 #endif
   // The cues of a subtitle file take a moment: its progress is not worth telling.
   (void)control;
-  CueReader cues(path, frame_rate);
   ReferenceTimeline read = ReadReference(cues);
   cues.Close();
   if (read.refusal) {
@@ -50,17 +70,9 @@ AlignReference ReadAlignReference(const std::string& path, std::optional<Rate> f
   return reference;
 }
 
-bool IsAlignReference(const std::string& path) {
-  try {
-#ifdef KREL_HAVE_MEDIA
-    if (media::IsMedia(path)) return true;
-#endif
-    const CueReader cues(path, std::nullopt);
-    return cues.refusal().empty() && cues.kind() != SubtitleKind::FrameBased;
-  } catch (const std::exception&) {
-    return false;  // opening it will say why it cannot be read
-  }
-}
+bool IsVideoReference(const std::string& path) { return media_probe.load()(path); }
+
+MediaProbe SetMediaProbe(MediaProbe probe) { return media_probe.exchange(probe); }
 
 bool ReadsVideo() {
 #ifdef KREL_HAVE_MEDIA

@@ -30,10 +30,16 @@ struct AlignReference {
 // at frame_rate. Throws the file failures and the media library's.
 AlignReference ReadAlignReference(const std::string& path, std::optional<Rate> frame_rate, JobControl& control);
 
-// Whether a file opened or dropped on the window is a reference to align to
-// rather than a file to fix: a video (with the media library), or a subtitle
-// file of a timed kind (SubRip, WebVTT, ASS/SSA), told by content.
-bool IsAlignReference(const std::string& path);
+// Whether a file that no subtitle reader takes opens as a video or a sound:
+// the media library's answer, false without it. It may read much of the file
+// (FFmpeg reads some formats whole to open them): a job's work, never the
+// interface thread's.
+bool IsVideoReference(const std::string& path);
+
+// What IsVideoReference asks, for a test that counts the files given to the
+// media library; gives back the one it replaces. Set while no job runs.
+using MediaProbe = bool (*)(const std::string& path);
+MediaProbe SetMediaProbe(MediaProbe probe);
 
 // Whether video files can be chosen: Krel was built with its media library.
 bool ReadsVideo();

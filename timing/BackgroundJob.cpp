@@ -54,8 +54,12 @@ void BackgroundJob::Cancel() {
 }
 
 void BackgroundJob::Wait() {
+  // A done may start the next work (a file told a video or not, then read).
+  while (running_) {
+    if (thread_.joinable()) thread_.join();
+    Finish();
+  }
   if (thread_.joinable()) thread_.join();
-  if (running_) Finish();
 }
 
 void BackgroundJob::Abandon() {

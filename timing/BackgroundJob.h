@@ -53,7 +53,8 @@ class BackgroundJob : public QObject {
   void Start(std::function<void(JobControl&)> work, std::function<void(std::exception_ptr, bool)> done);
   bool Running() const noexcept { return running_; }
   void Cancel();
-  // Waits until the work has ended and its done has run, for tests and for closing.
+  // Waits until the work has ended and its done has run, for tests and for
+  // closing; and so for work that a done started, until none runs.
   void Wait();
   // Cancels the work and waits for it without running its done: for an
   // owner that is going away.

@@ -44,6 +44,7 @@
 #include "SyncDialog.h"
 #include "TidyDialog.h"
 #include "krel/align.h"
+#include "krel/file_kind.h"
 #include "krel/messages.h"
 #include "krel/retime.h"
 #include "krel/subtitle_document.h"
@@ -313,13 +314,37 @@ void TimingWindow::ChooseAndOpen() {
 void TimingWindow::OpenFile(const QString& path) {
   if (job_->Running()) return krel::ui::SoundBeep();
   // A file of times (SubRip, WebVTT, ASS/SSA) or a video is not fixed here
-  // but aligned to: "Open with" and a drop on the window take it so.
-  if (IsAlignReference(krel::ui::ToBytes(path))) {
-    if (edits_) return ShowAlign(path);
-    last_reference_ = path;
-    return krel::ui::ShowMessageBox(FromCore(TimedFileText(krel::ui::ToBytes(FileName(path)))));
+  // but aligned to: "Open with" and a drop on the window take it so. Its
+  // first bytes tell which at once; a file that cannot be read is read all
+  // the same, to be reported as any other.
+  switch (ClassifyFile(krel::ui::ToBytes(path)).kind) {
+    case FileKind::TimedSubtitles: return OpenReference(path);
+    case FileKind::MaybeMedia:
+      if (ReadsVideo()) return OpenMaybeVideo(path);
+      break;
+    case FileKind::FrameBased:
+    case FileKind::Unreadable: break;
   }
   WhenSaved([this, path] { ReadDocument(path); });
+}
+
+void TimingWindow::OpenMaybeVideo(const QString& path) {
+  auto video = std::make_shared<bool>(false);
+  StartJob(
+      FromCore(ReadingText(krel::ui::ToBytes(FileName(path)))),
+      [video, bytes = krel::ui::ToBytes(path)](JobControl&) { *video = IsVideoReference(bytes); },
+      [this, video, path](std::exception_ptr failure, bool cancelled) {
+        if (failure) std::rethrow_exception(failure);
+        if (cancelled) return statusBar()->showMessage(FromCore(kCancelledReason));
+        if (*video) return OpenReference(path);
+        WhenSaved([this, path] { ReadDocument(path); });
+      });
+}
+
+void TimingWindow::OpenReference(const QString& path) {
+  if (edits_) return ShowAlign(path);
+  last_reference_ = path;
+  krel::ui::ShowMessageBox(FromCore(TimedFileText(krel::ui::ToBytes(FileName(path)))));
 }
 
 void TimingWindow::ReadDocument(const QString& path) {

@@ -83,6 +83,11 @@ class TimingWindow : public QMainWindow {
   void ChooseAndOpen();
   void About();
   void ReadDocument(const QString& path);
+  // A file that no subtitle reader takes: a video to align to, or a file to
+  // read and report on, as the media library tells on a job's thread.
+  void OpenMaybeVideo(const QString& path);
+  // A file of times or a video: aligned to, or kept for Align.
+  void OpenReference(const QString& path);
   // The first lines of a file still being read, shown until the whole of it comes.
   void ShowFirstLines(const QString& path, std::shared_ptr<const SubtitleDocument> first, std::uint64_t reading);
   // The open file in the table again, the first lines of another gone.

@@ -1,7 +1,8 @@
 // The window as a desktop program on the offscreen platform: its title, its
 // menus and keys, an accessible name on every control, what it remembers
-// between runs, a file that cannot be read, and a long reading shown with
-// its progress and stopped with Cancel.
+// between runs, a file that cannot be read, which files the media library is
+// asked about, and a long reading shown with its progress and stopped with
+// Cancel.
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
@@ -15,7 +16,10 @@
 #include <QTableView>
 #include <QToolBar>
 
+#include <atomic>
+
 #include "AlignDialog.h"
+#include "AlignReference.h"
 #include "FrameRateDialog.h"
 #include "ShiftDialog.h"
 #include "SyncDialog.h"
@@ -44,6 +48,14 @@ QStringList UnnamedControls(const QWidget* root) {
       unnamed << QStringLiteral("%1 (%2)").arg(widget->objectName(), QString::fromLatin1(widget->metaObject()->className()));
   }
   return unnamed;
+}
+
+// Stands in for the media library: counts the files it is asked about, and
+// takes none for a video.
+std::atomic<int> media_probes{0};
+bool CountingProbe(const std::string&) {
+  ++media_probes;
+  return false;
 }
 
 }  // namespace
@@ -168,6 +180,40 @@ class WindowTest : public QObject, protected krel::test::TimingFixture {
     QCOMPARE(presenter_->errors, QList<QString>{QStringLiteral("File not found.")});
     QCOMPARE(window_->FilePath(), QString());
     QCOMPARE(window_->windowTitle(), QStringLiteral("Krel Timing"));
+  }
+
+  // The first bytes tell a file: the media library, which may read a whole
+  // file to open it, is asked only of one that no subtitle reader takes.
+  void onlyWhatNoSubtitleReaderTakesGoesToTheMediaLibrary_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("probes");
+    QTest::addColumn<bool>("opened");
+    QByteArray big;
+    for (int i = 0; big.size() < (20 << 20); ++i)
+      big += "{" + QByteArray::number(i * 10) + "}{" + QByteArray::number(i * 10 + 8) + "}A line|of text\r\n";
+    const int video = krel::timing::ReadsVideo() ? 1 : 0;
+    QTest::newRow("a 20 MB frame-based file") << "big.sub" << big << 0 << true;
+    QTest::newRow("with a frame-rate line") << "rate.sub" << QByteArray("{1}{1}25\n{10}{20}Hello\n") << 0 << true;
+    QTest::newRow("a SubRip file") << "times.srt" << QByteArray("1\n00:00:01,000 --> 00:00:02,000\nHello\n") << 0
+                                   << false;
+    QTest::newRow("bytes of no text") << "film.mkv" << QByteArray("\x1A\x45\xDF\xA3\0\0\0\x01\x42\x86", 10) << video
+                                      << true;
+    QTest::newRow("text of no subtitle kind") << "notes.sub" << QByteArray("Notes on the film.\n") << video << true;
+  }
+  void onlyWhatNoSubtitleReaderTakesGoesToTheMediaLibrary() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, probes);
+    QFETCH(bool, opened);
+    media_probes = 0;
+    const krel::timing::MediaProbe before = krel::timing::SetMediaProbe(&CountingProbe);
+    const QString path = Open(bytes, name);
+    krel::timing::SetMediaProbe(before);
+    QCOMPARE(media_probes.load(), probes);
+    // Read as a file to fix, or kept for Align as a file of times.
+    QCOMPARE(window_->FilePath() == path, opened);
+    QCOMPARE(presenter_->messages.size(), opened ? 0 : 1);
   }
 
   void aLongReadingShowsItsProgressAndStopsOnCancel() {
