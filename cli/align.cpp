@@ -15,6 +15,7 @@
 #include "krel/align.h"
 #include "krel/decimal_number.h"
 #include "krel/failures.h"
+#include "krel/file_kind.h"
 #include "krel/messages.h"
 #include "krel/selection.h"
 #include "krel/subtitle_cues.h"
@@ -322,8 +323,10 @@ int RunAlign(const CommandLine& line) {
 #ifdef KREL_HAVE_MEDIA
   Progress progress;
   SpeechReference speech;
-  // A stream is never opened again by its name: its bytes have been read.
-  if (!cues.stream() && media::IsMedia(reference_path)) {
+  // The subtitle readers tell the file first, as the window tells it: only
+  // one that none of them takes is for the media library. A stream is never
+  // opened again by its name: its bytes have been read.
+  if (ClassifyFile(cues).kind == FileKind::MaybeMedia && !cues.stream() && media::IsMedia(reference_path)) {
     speech = ReadSpeechReference(reference_path, audio_track, video_fps, progress);
     facts = speech.facts;
     timeline = &speech.timeline;
