@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr double kFirstLinesSeconds = 1.0;  // a 100 MB file shows its first lines within a second
-constexpr double kMemoryShare = 3.0;        // and takes less than three times its size
+constexpr double kFirstLinesSeconds = 0.2;  // a 100 MB file shows its first lines within 0.2 s
+constexpr double kMemoryShare = 2.0;        // and takes less than twice its size
 constexpr double kPageMs = 16.0;            // a page scrolls within a frame of a 60 Hz screen
 
 double ResidentMiB() {
