@@ -33,8 +33,9 @@ struct FileClass {
 };
 
 // Opens the path ("-": standard input) and reads only what telling its kind
-// takes: nothing past the first kKindBytes and the line they end in.
-// Throws nothing of krel/failures.h: those make the file Unreadable.
+// takes: the first kKindBytes, and the rest of the line they end in a block
+// at a time, whatever the file's size. Throws nothing of krel/failures.h:
+// those make the file Unreadable.
 FileClass ClassifyFile(const std::string& path);
 
 // The same of a reader opened on a file already, with or without a rate;
