@@ -32,7 +32,7 @@
 #include "speech_gate.h"
 #include "speech_spans.h"
 #include "voice_detector.h"
-#include "windows.h"
+#include "window_cutter.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "sound_decoder.h"
 #include "speech_finder.h"
 #include "speech_judge.h"
-#include "windows.h"
+#include "window_cutter.h"
 
 namespace krel::media {
 

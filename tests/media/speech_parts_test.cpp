@@ -15,7 +15,7 @@
 #include "speech_gate.h"
 #include "speech_spans.h"
 #include "video_rate.h"
-#include "windows.h"
+#include "window_cutter.h"
 
 namespace krel::media {
 namespace {
