@@ -33,7 +33,7 @@ namespace krel::cli {
 
 namespace {
 
-constexpr std::int64_t kMaxOffsetLimitMs = 86400000;  // a day
+constexpr std::int64_t kMaxOffsetLimitMs = kLongestMaxOffsetMs;
 constexpr const char* kMaxOffsetProblem = "--max-offset must be seconds above 0 and at most 86400, such as 300 or 12.5";
 constexpr const char* kRatesProblem =
     "--rates must be FROM:TO pairs of frame rates separated by commas, such as 25:23.976,24:25";

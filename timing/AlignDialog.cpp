@@ -19,12 +19,13 @@
 #include "FailureHandler.h"
 #include "FileDialog.h"
 #include "Presentation.h"
+#include "krel/align.h"
 #include "krel/messages.h"
 
 namespace krel::timing {
 namespace {
 
-constexpr int kMaxOffsetSeconds = 86400;  // as krel-cli align takes it
+constexpr int kMaxOffsetSeconds = static_cast<int>(krel::kLongestMaxOffsetMs / 1000);  // as krel-cli align takes it
 
 QString ReferenceFilter() {
   QString filter = QStringLiteral("Subtitle files|*.srt;*.vtt;*.ass;*.ssa;*.sub;*.txt");

@@ -21,6 +21,10 @@ namespace krel {
 // Where the original's rate came from: Chosen is the rate picked in the window.
 enum class OriginalRateSource { FrameRateLine, Option, Video, Chosen };
 
+// The widest search align takes, either way: a day. A film and its subtitles
+// a day apart are no film and its subtitles.
+inline constexpr std::int64_t kLongestMaxOffsetMs = 86400000;
+
 struct AlignRequest {
   std::optional<Rate> fps;         // --fps: the rate when the file has no frame-rate line
   // A video's rate: the new file's, its frame-rate line rewritten to its
