@@ -126,9 +126,12 @@ std::vector<Save>& Saves() {
   return saves;
 }
 
-void Remember(Save save) {
+// Keeps the save begun, written through fd, and gives fd.
+int Remember(Save save, int fd) {
+  save.fd = fd;
   std::lock_guard<std::mutex> hold(Guard());
   Saves().push_back(std::move(save));
+  return fd;
 }
 
 // The save of fd, taken out of the table; one with fd -1 when there is none.
@@ -191,9 +194,10 @@ int MakeNewFile(Save& save, Placeable text, const std::string& path, bool& place
   const std::string folder = FolderOf(save.place);
   const bool unnamed_allowed = UnnamedFilesLinkable();
   Descriptor fd;
+  bool adopted = false;
   if (unnamed_allowed) {
     fd = Descriptor(AdoptScratch(text, folder));
-    placed = fd.valid();
+    adopted = fd.valid();
     if (!fd.valid()) {
       if (int injected = faults ? faults->OnOpenUnnamed(folder) : 0)
         errno = injected;
@@ -220,6 +224,7 @@ int MakeNewFile(Save& save, Placeable text, const std::string& path, bool& place
     errno = EAGAIN;
     return -1;
   }
+  placed = adopted;
   return fd.release();
 }
 
@@ -271,18 +276,14 @@ Handle Create(const std::string& path, Placeable text, bool& placed) {
         fd = InPlace(save);
       }
       if (fd < 0) break;
-      save.fd = fd;
-      Remember(std::move(save));
-      return fd;
+      return Remember(std::move(save), fd);
     }
     if (errno != ENOENT || !FollowLinks(save.place)) break;
     struct stat made {};
     if (lstat(save.place.c_str(), &made) == 0) continue;  // made meanwhile: open it again
     const int fd = MakeNewFile(save, text, path, placed);
     if (fd < 0) break;
-    save.fd = fd;
-    Remember(std::move(save));
-    return fd;
+    return Remember(std::move(save), fd);
   }
   throw EFCreateError(path);
 }
